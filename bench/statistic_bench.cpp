@@ -1,0 +1,31 @@
+// statistic_bench: the plain statistic, one call per iteration.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "testcore/rng.h"
+#include "testcore/settings.h"
+#include "testcore/statistic.h"
+
+namespace {
+
+void BM_sqdist(benchmark::State& state, testcore::StatisticFn fn) {
+  const int n = static_cast<int>(state.range(0));
+  testcore::M = 3;
+  testcore::L = 1;
+  testcore::Nh = 5;
+  testcore::Stream rng;
+  std::vector<double> x(n), h(5), Q(5);
+  for (double& v : x) v = testcore::gasdev(rng);
+  testcore::makegrid(h.data(), 5, 0.5, 2.0);
+  for (auto _ : state) {
+    fn(Q.data(), x.data(), n, h.data());
+    benchmark::DoNotOptimize(Q.data());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_sqdist, gauss, testcore::sqdist_gauss)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(BM_sqdist, cauchy, testcore::sqdist_cauchy)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(BM_sqdist, doubexp, testcore::sqdist_doubexp)->Arg(100)->Arg(1000);
+
+}  // namespace

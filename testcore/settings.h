@@ -1,0 +1,59 @@
+// settings.h: the test's settings, their defaults, how an argument is read,
+// the checks made at start-up, and the bandwidth grid.
+//   void makegrid(double* h, int Nh, double hmin, double hmax);
+//   int  read_int(const char* arg);    leading decimal integer, else 0
+//   double read_real(const char* arg); leading decimal number, else 0.0
+//   char read_trans(const char* arg);  the character of the low 8 bits
+// N, M, L and Nh are process-wide: the statistic and the test read them at
+// every call. A program sets them once its arguments and series are known
+// and changes only N afterwards (the power study sets it per model).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace testcore {
+
+extern int N;   // series length
+extern int M;   // embedding dimension
+extern int L;   // lag between the coordinates of a delay vector
+extern int Nh;  // number of bandwidths
+
+inline constexpr int kDefaultM = 3;
+inline constexpr int kDefaultL = 1;
+inline constexpr int kDefaultNh = 5;
+inline constexpr int kDefaultB = 100;
+inline constexpr char kDefaultKer = 'g';
+inline constexpr char kDefaultTrans = 'n';
+inline constexpr double kDefaultHmin = 0.5;
+inline constexpr double kDefaultHmax = 2.0;
+
+// The settings a test runs with; M, L and Nh are copied into the
+// process-wide variables by apply().
+struct TestSettings {
+  int M = kDefaultM;
+  int L = kDefaultL;
+  char Ker = kDefaultKer;
+  char Trans = kDefaultTrans;
+  int B = kDefaultB;
+  int Nh = kDefaultNh;
+  double hmin = kDefaultHmin;
+  double hmax = kDefaultHmax;
+};
+
+void apply(const TestSettings& s);
+
+int read_int(const char* arg);
+double read_real(const char* arg);
+char read_trans(const char* arg);
+
+// The first problem with settings outside the ranges the test is defined
+// on, as a phrase for an error line ("M must be ..."), or "" if none.
+std::string check_settings(const TestSettings& s);
+
+// Number of delay vectors, N - (M - 1) L, without integer overflow.
+std::int64_t delay_vectors(std::int64_t n, int m, int l);
+
+void makegrid(double* h, int Nh, double hmin, double hmax);
+
+}  // namespace testcore

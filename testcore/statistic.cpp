@@ -1,0 +1,107 @@
+// statistic.cpp: see statistic.h.
+#include "testcore/statistic.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "testcore/settings.h"
+
+namespace testcore {
+namespace {
+
+// C1[k*N + t] = (1/N) sum_j K_k(x[t] - x[j]), j = t included.
+template <class Kernel>
+void marginal_averages(std::vector<double>& C1, const double* x, int n, const double* v,
+                       Kernel kernel) {
+  C1.assign(static_cast<std::size_t>(Nh) * n, 0.0);
+  for (int t = 0; t < n; ++t) {
+    for (int j = 0; j < n; ++j) {
+      const double d = x[t] - x[j];
+      for (int k = 0; k < Nh; ++k) C1[static_cast<std::size_t>(k) * n + t] += kernel(d, v[k]) / n;
+    }
+  }
+}
+
+// Subtracts the cross term of delay vector i: Q[k] -= 2 prod_l C1[k][i+lL] / Nvec.
+void subtract_cross(double* Q, const std::vector<double>& C1, int n, int i, int nvec) {
+  for (int k = 0; k < Nh; ++k) {
+    double w = 1.0;
+    for (int l = 0; l < M; ++l) w *= C1[static_cast<std::size_t>(k) * n + i + l * L];
+    Q[k] = Q[k] - 2.0 * w / nvec;
+  }
+}
+
+// Gaussian and double exponential: one bandwidth-free coordinate sum per
+// pair, then one exponential per bandwidth.
+template <class Distance>
+int sqdist_exp(double* Q, const double* x, int n, const double* h, bool squared_scale,
+               Distance distance) {
+  std::vector<double> v(static_cast<std::size_t>(Nh));
+  for (int k = 0; k < Nh; ++k) {
+    v[k] = squared_scale ? 4.0 * h[k] * h[k] : 4.0 * h[k];
+    Q[k] = 0.0;
+  }
+  std::vector<double> C1;
+  marginal_averages(C1, x, n, v.data(),
+                    [&](double d, double vk) { return std::exp(-distance(d) / vk); });
+  const int nvec = n - (M - 1) * L;
+  const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
+  for (int i = 0; i < nvec; ++i) {
+    for (int j = 0; j < nvec; ++j) {
+      double sum = 0.0;
+      for (int l = 0; l < M; ++l) sum += distance(x[i + l * L] - x[j + l * L]);
+      for (int k = 0; k < Nh; ++k) Q[k] += std::exp(-sum / v[k]) / nvec2;
+    }
+    subtract_cross(Q, C1, n, i, nvec);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int sqdist_gauss(double* Q, const double* x, int N, const double* h) {
+  return sqdist_exp(Q, x, N, h, true, [](double d) { return d * d; });
+}
+
+int sqdist_doubexp(double* Q, const double* x, int N, const double* h) {
+  return sqdist_exp(Q, x, N, h, false, [](double d) { return std::fabs(d); });
+}
+
+int sqdist_cauchy(double* Q, const double* x, int N, const double* h) {
+  std::vector<double> v(static_cast<std::size_t>(Nh)), u(static_cast<std::size_t>(Nh));
+  for (int k = 0; k < Nh; ++k) {
+    v[k] = h[k] * h[k];
+    Q[k] = 0.0;
+  }
+  std::vector<double> C1;
+  marginal_averages(C1, x, N, v.data(), [](double d, double vk) { return 1.0 / (d * d / vk + 1.0); });
+  const int nvec = N - (M - 1) * L;
+  const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
+  for (int i = 0; i < nvec; ++i) {
+    for (int j = 0; j < nvec; ++j) {
+      for (int k = 0; k < Nh; ++k) u[k] = 1.0;
+      for (int l = 0; l < M; ++l) {
+        const double d = x[i + l * L] - x[j + l * L];
+        for (int k = 0; k < Nh; ++k) {
+          const double factor = 1.0 / (d * d / v[k] + 1.0);
+          u[k] = u[k] * factor;
+        }
+      }
+      for (int k = 0; k < Nh; ++k) Q[k] += u[k] / nvec2;
+    }
+    subtract_cross(Q, C1, N, i, nvec);
+  }
+  return 0;
+}
+
+StatisticFn statistic_for(char Ker) {
+  switch (Ker) {
+    case 'g': return sqdist_gauss;
+    case 'c': return sqdist_cauchy;
+    case 'd': return sqdist_doubexp;
+    default: return nullptr;
+  }
+}
+
+}  // namespace testcore

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the golden cases of orvith_data and checks them against the program.
+
+    cases.py PROGRAM          compare the program with every case (exit 1 on a difference)
+    cases.py PROGRAM --write  (re)write the expected files
+
+Valid runs take their listing and p-value from oracle.py, an independent
+recomputation; the messages of refused runs are written out here by hand.
+"""
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+READ_ERR = "File reading error. Exiting...\n"
+
+# name, arguments, expected status, stderr after the opening lines (None: oracle run)
+CASES = [
+    ("data_noargs", [], 1, READ_ERR),
+    ("data_missing", ["no_such_file.txt"], 1, READ_ERR),
+    ("data_default", ["arch40.txt"], 0, None),
+    ("data_kernel_c", ["arch40.txt", "2", "1", "c", "110", "30"], 0, None),
+    ("data_kernel_d", ["arch40.txt", "2", "2", "double", "110", "30"], 0, None),
+    ("data_trans_u", ["ties30.txt", "2", "1", "g", "117", "40"], 0, None),
+    ("data_trans_c", ["arch40.txt", "3", "1", "g", "355", "30"], 0, None),
+    ("data_trans_a", ["arch40.txt", "2", "1", "g", "97", "30"], 0, None),
+    ("data_trans_letter", ["arch40.txt", "2", "1", "g", "n", "30"], 0, None),
+    ("data_eight_args", ["forms.txt", "2", "1", "g", "110", "20", "4", "0.25"], 0, None),
+    ("data_nine_args", ["forms.txt", "2", "1", "g", "110", "20", "3", "2", "0.5", "extra"], 0, None),
+    ("data_single_bandwidth", ["arch40.txt", "3", "1", "g", "110", "20", "1"], 0, None),
+    ("data_b1", ["arch40.txt", "3", "1", "g", "110", "1"], 0, None),
+    ("data_bad_m", ["arch40.txt", "0"], 2, "orvith_data: M must be an integer of at least 1, got 0\n"),
+    ("data_bad_ker", ["arch40.txt", "3", "1", "Gauss"], 2,
+     "orvith_data: Ker must begin with g (Gaussian), c (Cauchy) or d (double exponential)\n"),
+    ("data_bad_b", ["arch40.txt", "3", "1", "g", "110", "many"], 2,
+     "orvith_data: B must be an integer of at least 1, got 0\n"),
+    ("data_bad_nh", ["arch40.txt", "3", "1", "g", "110", "100", "0"], 2,
+     "orvith_data: Nh must be an integer of at least 1, got 0\n"),
+    ("data_bad_hmin", ["arch40.txt", "3", "1", "g", "110", "100", "5", "-0.5"], 2,
+     "orvith_data: hmin must be a positive finite number\n"),
+    ("data_huge_b", ["arch40.txt", "3", "1", "g", "110", "2000000000"], 1,
+     "orvith_data: cannot obtain storage for B = 2000000000 replicates of Nh = 5 bandwidths\n"),
+    ("data_bad_token", ["badtoken.txt"], 1, "orvith_data: line 3: 'x3' is not a number\n" + READ_ERR),
+    ("data_nan_token", ["nantoken.txt"], 1, "orvith_data: line 2: 'nan' is not a finite number\n" + READ_ERR),
+    ("data_directory", ["."], 1, "orvith_data: the file cannot be read\n" + READ_ERR),
+    ("data_empty", ["empty.txt"], 1, "0 values read\norvith_data: a series of 0 values is too short "
+     "for M = 3 and L = 1: at least 3 values are needed\n"),
+    ("data_short", ["short2.txt", "2", "2"], 1, "2 values read\norvith_data: a series of 2 values is "
+     "too short for M = 2 and L = 2: at least 3 values are needed\n"),
+    ("data_constant", ["const8.txt", "3", "1", "g", "117"], 1, "8 values read\norvith_data: all 8 values "
+     "are equal: every permutation of a constant series is the same series, so it cannot be tested\n"),
+    ("data_huge_values", ["huge6.txt", "2"], 1, "6 values read\norvith_data: the transform with code "
+     "110 gives values that are not finite or all equal; are some values too large to be squared?\n"),
+]
+
+
+def expected(name, args, status, tail):
+    err = ""
+    if args:
+        err += "Opening file %s\n" % args[0]
+    if tail is not None:
+        return "", err + tail
+    import io, contextlib, oracle
+    out, perr = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(perr):
+        cwd = os.getcwd()
+        os.chdir(HERE)
+        try:
+            oracle.main(["oracle.py"] + args)
+        finally:
+            os.chdir(cwd)
+    n = len(open(os.path.join(HERE, args[0])).read().split())
+    return out.getvalue(), err + "%d values read\n" % n + perr.getvalue()
+
+
+def main():
+    prog, write = os.path.abspath(sys.argv[1]), "--write" in sys.argv
+    bad = 0
+    for name, args, status, tail in CASES:
+        out, err = expected(name, args, status, tail)
+        base = os.path.join(HERE, name)
+        if write:
+            open(base + ".args", "w").write("".join(a + "\n" for a in args))
+            open(base + ".stdout", "w").write(out)
+            open(base + ".stderr", "w").write(err)
+            open(base + ".status", "w").write("%d\n" % status)
+        r = subprocess.run([prog] + args, cwd=HERE, capture_output=True, text=True)
+        if (r.returncode, r.stdout, r.stderr) != (status, out, err):
+            bad += 1
+            print("%s: got status %d\n%s%s--- expected %d\n%s%s" %
+                  (name, r.returncode, r.stdout, r.stderr, status, out, err))
+    print("%d cases, %d differ" % (len(CASES), bad))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Independent recomputation of a data-file test, used to produce and check
+the expected p-value lines of the golden cases.
+
+    oracle.py FILE [M L Ker Trans B Nh hmin hmax]
+
+Prints the bandwidth listing on standard output and the p-value line on
+standard error, as the program does for a valid run. Written from the
+definitions (generator, transforms, statistic, permutation test) without
+the C++ sources' structure; Python floats are IEEE doubles and math.exp,
+math.pow and math.tan come from the same C library, so the p-values agree
+exactly on series without near-ties.
+"""
+import math
+import re
+import sys
+
+IA, IM, IQ, IR, NTAB = 16807, 2147483647, 127773, 2836, 32
+NDIV = 1 + (IM - 1) // NTAB
+AM, RNMX = 4.656612875245797e-10, 0.99999988
+
+
+class Ran1:
+    def __init__(self, seed=-1):
+        self.s, self.iy, self.iv = seed, 0, [0] * NTAB
+
+    def _step(self):
+        self.s = (IA * self.s) % IM  # Schrage's factorisation gives the same value
+
+    def __call__(self):
+        if self.s <= 0 or self.iy == 0:
+            self.s = 1 if -self.s < 1 or self.s == -2**31 else -self.s
+            for j in range(NTAB + 7, -1, -1):
+                self._step()
+                if j < NTAB:
+                    self.iv[j] = self.s
+            self.iy = self.iv[0]
+        self._step()
+        j = self.iy // NDIV
+        self.iy = self.iv[j]
+        self.iv[j] = self.s
+        t = AM * self.iy
+        return RNMX if t > RNMX else t
+
+
+def normalise(x):
+    n = len(x)
+    s = sq = 0.0
+    for v in x:
+        s += v
+        sq += v * v
+    av, avsq = s / n, sq / n
+    sd = math.sqrt(n * (avsq - av * av) / (n - 1))
+    return [v / sd for v in x]
+
+
+def ranks(x):
+    order = sorted(range(len(x)), key=lambda i: (x[i], i))
+    r = [0] * len(x)
+    for p, i in enumerate(order):
+        r[i] = p
+    return r
+
+
+def transform(code, x):
+    n = len(x)
+    uni = lambda: [(r + 1.0) / (n + 1.0) for r in ranks(x)]
+    if code == ord('c'):
+        return normalise([math.tan((u - 0.5) * 3.141592653589793) for u in uni()])
+    if code == ord('a'):
+        return normalise([abs(v) for v in x])
+    if code == ord('n'):
+        return normalise(x)
+    if code == ord('u'):
+        return uni()
+    return list(x)
+
+
+def statistic(ker, x, m, l, h):
+    n, nvec = len(x), len(x) - (m - 1) * l
+    out = []
+    for hk in h:
+        if ker == 'g':
+            v = 4.0 * hk * hk
+            coord = lambda d: d * d
+            pair = lambda s: math.exp(-s / v)
+        elif ker == 'd':
+            v = 4.0 * hk
+            coord = abs
+            pair = lambda s: math.exp(-s / v)
+        else:
+            v = hk * hk
+        K = (lambda d: 1.0 / (d * d / v + 1.0)) if ker == 'c' else (lambda d: pair(coord(d)))
+        c1 = [0.0] * n
+        for t in range(n):
+            for j in range(n):
+                c1[t] += K(x[t] - x[j]) / n
+        q, nv2 = 0.0, float(nvec) * float(nvec)
+        for i in range(nvec):
+            for j in range(nvec):
+                if ker == 'c':
+                    u = 1.0
+                    for c in range(m):
+                        u = u * K(x[i + c * l] - x[j + c * l])
+                    q += u / nv2
+                else:
+                    s = 0.0
+                    for c in range(m):
+                        s += coord(x[i + c * l] - x[j + c * l])
+                    q += pair(s) / nv2
+            w = 1.0
+            for c in range(m):
+                w *= c1[i + c * l]
+            q = q - 2.0 * w / nvec
+        out.append(q)
+    return out
+
+
+def lead_int(s):
+    m = re.match(r'\s*[+-]?\d+', s)
+    return int(m.group()) if m else 0
+
+
+def main(argv):
+    a = argv[1:]
+    M = lead_int(a[1]) if len(a) > 1 else 3
+    L = lead_int(a[2]) if len(a) > 2 else 1
+    ker = a[3][0] if len(a) > 3 else 'g'
+    trans = (lead_int(a[4]) & 0xFF) if len(a) > 4 else ord('n')
+    B = lead_int(a[5]) if len(a) > 5 else 100
+    Nh = lead_int(a[6]) if len(a) > 6 else 5
+    hmin = float(a[7]) if len(a) > 7 else 0.5
+    hmax = float(a[8]) if len(a) > 8 else 2.0
+    x = [float(t) for t in open(a[0]).read().split()]
+    h = [hmax] if Nh == 1 else [math.pow(hmin / hmax, k / (Nh - 1)) * hmax for k in range(Nh)]
+    x = transform(trans, x)
+    n, rng = len(x), Ran1()
+    Q = [statistic(ker, x, M, L, h)]
+    for _ in range(B - 1):
+        y = list(x)
+        for i in range(n - 1):
+            j = i + int(rng() * (n - i))
+            y[i], y[j] = y[j], y[i]
+        Q.append(statistic(ker, y, M, L, h))
+    T = []
+    for b in range(B):
+        t = 1.0
+        for k in range(Nh):
+            G = sum(1 for r in Q if r[k] > Q[b][k])
+            tail = sum(1 for r in Q if r[k] == Q[b][k])
+            p = (G + math.ceil(rng() * tail)) / B
+            t = min(t, p)
+        T.append(t)
+    C = sum(1 for t in T if t < T[0])
+    Ttail = sum(1 for t in T if t == T[0])
+    tp = (C + math.ceil(rng() * Ttail)) / B
+    print("Bandwidth values")
+    for v in h:
+        print(" h = %f" % v)
+    sys.stderr.write("p-value: %f\n" % tp)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
