@@ -1,0 +1,93 @@
+// cli.cpp: see cli.h.
+#include "testcore/cli.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace testcore {
+namespace {
+
+// A whole decimal integer in [lo, hi]; false for anything else.
+bool whole_integer(const char* s, long long lo, long long hi, long long& out) {
+  if (*s == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s, &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool listed(const std::string& name, const std::string& names) {
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    const std::size_t bar = names.find('|', start);
+    const std::size_t end = bar == std::string::npos ? names.size() : bar;
+    if (names.compare(start, end - start, name) == 0 && !name.empty()) return true;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return false;
+}
+
+std::string with_commas(const std::string& names) {
+  std::string out;
+  for (char c : names) out += c == '|' ? std::string(", ") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv, const std::string& formats) {
+  CommandLine cl;
+  bool options_end = false;
+  auto problem = [&](const std::string& what) {
+    if (cl.error.empty()) cl.error = what;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (options_end || !(std::strncmp(a, "--", 2) == 0 || std::strcmp(a, "-h") == 0)) {
+      cl.positional.push_back(a);
+      continue;
+    }
+    const std::string arg = a;
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool has_value = eq != std::string::npos;
+    const std::string value = has_value ? arg.substr(eq + 1) : "";
+    long long v = 0;
+    if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help" || arg == "-h") {
+      cl.help = true;
+    } else if (arg == "--version") {
+      cl.version = true;
+    } else if (name == "--seed") {
+      if (has_value && whole_integer(value.c_str(), 1, 2147483646, v))
+        cl.seed = static_cast<std::int32_t>(v);
+      else
+        problem("--seed needs a whole number from 1 to 2147483646, got '" + value + "'");
+    } else if (name == "--threads") {
+      if (has_value && whole_integer(value.c_str(), 1, 1 << 20, v))
+        cl.threads = static_cast<int>(v);
+      else
+        problem("--threads needs a whole number of at least 1, got '" + value + "'");
+    } else if (name == "--format") {
+      if (has_value && listed(value, formats))
+        cl.format = value;
+      else
+        problem("--format must be one of " + with_commas(formats) + ", got '" + value + "'");
+    } else if (name == "--engine") {
+      if (value == "fast" || value == "reference")
+        cl.reference = value == "reference";
+      else
+        problem("--engine must be fast or reference, got '" + value + "'");
+    } else {
+      problem("unknown option '" + arg + "' (see --help)");
+    }
+  }
+  return cl;
+}
+
+}  // namespace testcore

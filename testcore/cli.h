@@ -1,0 +1,36 @@
+// cli.h: options of both programs, beside their positional arguments.
+//   CommandLine parse_command_line(int argc, char** argv, const char* formats);
+// An argument that begins with "--", or is exactly "-h", is an option,
+// wherever it stands; "--" alone ends the options. Every other argument is
+// positional and keeps its place and reading rules, so a command line
+// without options reads exactly as before. A single "-" is positional (the
+// data program reads standard input for it).
+//   --help, -h        usage                --version        version
+//   --seed=S          stream starts from -S, 1 <= S <= 2147483646 (default 1)
+//   --threads=N       at most N threads, N >= 1 (default: all available)
+//   --format=F        one of the program's formats
+//   --engine=E        fast (default) or reference: the plain statistic,
+//                     single-threaded, for checks and benchmarks
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testcore {
+
+struct CommandLine {
+  std::vector<const char*> positional;  // program name excluded
+  bool help = false;
+  bool version = false;
+  std::int32_t seed = 1;  // the stream starts from the state -seed
+  int threads = 0;        // 0: all available
+  std::string format;     // "" when not given
+  bool reference = false; // --engine=reference
+  std::string error;      // the first problem, as a phrase; "" when none
+};
+
+// formats: the names --format accepts, separated by '|', e.g. "text|json".
+CommandLine parse_command_line(int argc, char** argv, const std::string& formats);
+
+}  // namespace testcore
