@@ -16,7 +16,9 @@ sys.path.insert(0, HERE)
 
 READ_ERR = "File reading error. Exiting...\n"
 
-# name, arguments, expected status, stderr after the opening lines (None: oracle run)
+# name, arguments, expected status, stderr after the opening lines (None: oracle
+# run); options are taken out of the arguments the way the program does it.
+USAGE_HEAD = "Usage: orvith_data FILE [M L Ker Trans B Nh hmin hmax] [options]\n"
 CASES = [
     ("data_noargs", [], 1, READ_ERR),
     ("data_missing", ["no_such_file.txt"], 1, READ_ERR),
@@ -53,30 +55,65 @@ CASES = [
      "are equal: every permutation of a constant series is the same series, so it cannot be tested\n"),
     ("data_huge_values", ["huge6.txt", "2"], 1, "6 values read\norvith_data: the transform with code "
      "110 gives values that are not finite or all equal; are some values too large to be squared?\n"),
+    ("data_stdin", ["-", "2", "1", "g", "110", "20"], 0, None),
+    ("data_seed", ["arch40.txt", "--seed=12345", "2", "1", "g", "110", "20"], 0, None),
+    ("data_json", ["forms.txt", "2", "1", "c", "117", "15", "3", "--format=json"], 0, None),
+    ("data_engine_reference", ["arch40.txt", "--engine=reference", "--threads=3"], 0, None),
+    ("data_help", ["x.txt", "-h"], 0, ""),
+    ("data_unknown_option", ["arch40.txt", "--frobnicate"], 2,
+     "orvith_data: unknown option '--frobnicate' (see --help)\n"),
+    ("data_seed_zero", ["arch40.txt", "--seed=0"], 2,
+     "orvith_data: --seed needs a whole number from 1 to 2147483646, got '0'\n"),
+    ("data_threads_abc", ["arch40.txt", "--threads=abc"], 2,
+     "orvith_data: --threads needs a whole number of at least 1, got 'abc'\n"),
 ]
+STDIN = {"data_stdin": "forms.txt"}
 
 
 def expected(name, args, status, tail):
+    options = [a for a in args if a.startswith("--") or a == "-h"]
+    pos = [a for a in args if a not in options]
+    if "-h" in options or "--help" in options:
+        return USAGE, ""
+    if status == 2 and options:
+        return "", tail
     err = ""
-    if args:
-        err += "Opening file %s\n" % args[0]
+    if pos:
+        err += "Opening file %s\n" % pos[0]
     if tail is not None:
         return "", err + tail
-    import io, contextlib, oracle
+    import io, contextlib, json, oracle
+    seed = int(next((o.split("=")[1] for o in options if o.startswith("--seed=")), 1))
+    as_json = "--format=json" in options
+    text = open(os.path.join(HERE, STDIN.get(name, pos[0]))).read()
     out, perr = io.StringIO(), io.StringIO()
     with contextlib.redirect_stdout(out), contextlib.redirect_stderr(perr):
-        cwd = os.getcwd()
-        os.chdir(HERE)
-        try:
-            oracle.main(["oracle.py"] + args)
-        finally:
-            os.chdir(cwd)
-    n = len(open(os.path.join(HERE, args[0])).read().split())
-    return out.getvalue(), err + "%d values read\n" % n + perr.getvalue()
+        h, pv, tp = oracle.main(["oracle.py"] + pos, seed=seed, listing=not as_json, text=text)
+    if as_json:
+        keys = ["M", "L", "Ker", "Trans", "B", "Nh", "hmin", "hmax"]
+        given = dict(zip(keys, pos[1:]))
+        obj = {"file": pos[0], "N": len(text.split()), "M": int(given.get("M", 3)),
+               "L": int(given.get("L", 1)), "Ker": given.get("Ker", "g")[0],
+               "Trans": int(given.get("Trans", 110)) & 0xFF, "B": int(given.get("B", 100)),
+               "Nh": int(given.get("Nh", 5)), "hmin": float(given.get("hmin", 0.5)),
+               "hmax": float(given.get("hmax", 2.0)), "seed": seed, "bandwidths": h,
+               "pvalues": pv, "pvalue": tp}
+        out = io.StringIO(json.dumps(obj, separators=(",", ":")) + "\n")
+    return out.getvalue(), err + "%d values read\n" % len(text.split()) + perr.getvalue()
+
+
+USAGE = None
 
 
 def main():
+    global USAGE
     prog, write = os.path.abspath(sys.argv[1]), "--write" in sys.argv
+    # The usage text is the program's own; the case checks it goes to stdout,
+    # whole, with status 0, and that it begins as documented.
+    USAGE = subprocess.run([prog, "--help"], capture_output=True, text=True).stdout
+    if not USAGE.startswith(USAGE_HEAD):
+        print("--help does not begin with %r" % USAGE_HEAD)
+        return 1
     bad = 0
     for name, args, status, tail in CASES:
         out, err = expected(name, args, status, tail)
@@ -86,7 +123,10 @@ def main():
             open(base + ".stdout", "w").write(out)
             open(base + ".stderr", "w").write(err)
             open(base + ".status", "w").write("%d\n" % status)
-        r = subprocess.run([prog] + args, cwd=HERE, capture_output=True, text=True)
+            if name in STDIN:
+                open(base + ".stdin", "w").write(open(os.path.join(HERE, STDIN[name])).read())
+        feed = open(os.path.join(HERE, STDIN[name])).read() if name in STDIN else ""
+        r = subprocess.run([prog] + args, cwd=HERE, capture_output=True, text=True, input=feed)
         if (r.returncode, r.stdout, r.stderr) != (status, out, err):
             bad += 1
             print("%s: got status %d\n%s%s--- expected %d\n%s%s" %

@@ -121,7 +121,8 @@ def lead_int(s):
     return int(m.group()) if m else 0
 
 
-def main(argv):
+def main(argv, seed=1, listing=True, text=None):
+    """Runs one test; returns (bandwidths, observed p-values, overall p-value)."""
     a = argv[1:]
     M = lead_int(a[1]) if len(a) > 1 else 3
     L = lead_int(a[2]) if len(a) > 2 else 1
@@ -131,10 +132,10 @@ def main(argv):
     Nh = lead_int(a[6]) if len(a) > 6 else 5
     hmin = float(a[7]) if len(a) > 7 else 0.5
     hmax = float(a[8]) if len(a) > 8 else 2.0
-    x = [float(t) for t in open(a[0]).read().split()]
+    x = [float(t) for t in (text if text is not None else open(a[0]).read()).split()]
     h = [hmax] if Nh == 1 else [math.pow(hmin / hmax, k / (Nh - 1)) * hmax for k in range(Nh)]
     x = transform(trans, x)
-    n, rng = len(x), Ran1()
+    n, rng = len(x), Ran1(-seed)
     Q = [statistic(ker, x, M, L, h)]
     for _ in range(B - 1):
         y = list(x)
@@ -142,7 +143,7 @@ def main(argv):
             j = i + int(rng() * (n - i))
             y[i], y[j] = y[j], y[i]
         Q.append(statistic(ker, y, M, L, h))
-    T = []
+    T, pv0 = [], []
     for b in range(B):
         t = 1.0
         for k in range(Nh):
@@ -150,14 +151,18 @@ def main(argv):
             tail = sum(1 for r in Q if r[k] == Q[b][k])
             p = (G + math.ceil(rng() * tail)) / B
             t = min(t, p)
+            if b == 0:
+                pv0.append(p)
         T.append(t)
     C = sum(1 for t in T if t < T[0])
     Ttail = sum(1 for t in T if t == T[0])
     tp = (C + math.ceil(rng() * Ttail)) / B
-    print("Bandwidth values")
-    for v in h:
-        print(" h = %f" % v)
+    if listing:
+        print("Bandwidth values")
+        for v in h:
+            print(" h = %f" % v)
     sys.stderr.write("p-value: %f\n" % tp)
+    return h, pv0, tp
 
 
 if __name__ == "__main__":
