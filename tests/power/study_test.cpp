@@ -1,0 +1,197 @@
+// The study driver: series lengths, one simulation's steps, the re-seed
+// that keeps a held deviate, and the shape and values of whole reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "orvith_power/arguments.h"
+#include "orvith_power/processes.h"
+#include "orvith_power/report.h"
+#include "orvith_power/study.h"
+#include "testcore/settings.h"
+#include "testcore/transforms.h"
+
+using namespace orvith_power;
+using testcore::EngineOptions;
+using testcore::Stream;
+
+namespace {
+
+const EngineOptions kPlain{true, 1};
+
+struct Output {
+  std::string report, progress;
+};
+
+Output study(const std::vector<const char*>& args) {
+  const StudySettings s = read_arguments(args);
+  EXPECT_EQ(check_study_settings(s), "");
+  testcore::apply(s.test);
+  char *out = nullptr, *err = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* fo = open_memstream(&out, &out_size);
+  std::FILE* fe = open_memstream(&err, &err_size);
+  run_study(s, kPlain, fo, fe);
+  std::fclose(fo);
+  std::fclose(fe);
+  Output o{std::string(out, out_size), std::string(err, err_size)};
+  std::free(out);
+  std::free(err);
+  return o;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    v.push_back(text.substr(start, nl - start));
+  EXPECT_EQ(start, text.size()) << "the report ends with a line end";
+  return v;
+}
+
+// Every power in the report: the overall lines and the last two row fields
+// (the overall power repeated, then the bandwidth's own).
+std::vector<std::string> powers(const std::string& report) {
+  std::vector<std::string> v;
+  for (const std::string& l : lines(report)) {
+    if (l.rfind("Overall power: ", 0) == 0) {
+      v.push_back(l.substr(15));
+    } else if (!l.empty() && l[0] >= '0' && l[0] <= '9') {
+      const std::size_t last = l.rfind(' '), h = l.rfind(' ', last - 1), p = l.rfind(' ', h - 1);
+      v.push_back(l.substr(p + 1, h - p - 1));
+      v.push_back(l.substr(last + 1));
+    }
+  }
+  return v;
+}
+
+TEST(Study, SeriesLengths) {
+  for (int model = 0; model < kModels; ++model) {
+    const SeriesLength len = series_length(model);
+    const int generated = model == 6 ? 50 : 100, tested = model == 6 ? 50 : model >= 11 ? 20 : 100;
+    EXPECT_EQ(len.generated, generated) << "model " << model;
+    EXPECT_EQ(len.tested, tested) << "model " << model;
+  }
+}
+
+TEST(Study, PrepareSeriesTransformsOnlyTheTestedValues) {
+  // Model 11: 100 values generated, the first 20 turned into rank scores.
+  Stream rng, replay;
+  double x[kSeriesCapacity], raw[kSeriesCapacity];
+  EXPECT_EQ(prepare_series(11, 'u', rng, x), 20);
+  EXPECT_EQ(testcore::N, 20);
+  makeseries11(replay, raw, 100);
+  std::vector<double> scores(raw, raw + 20);
+  testcore::uniform(scores.data(), 20);
+  for (int t = 0; t < 20; ++t) EXPECT_EQ(x[t], scores[t]) << "x[" << t << "]";
+  for (int t = 20; t < 100; ++t) EXPECT_EQ(x[t], raw[t]) << "x[" << t << "]";
+
+  // Model 6: 50 values generated and standardised, the rest of x untouched.
+  std::vector<double> y(kSeriesCapacity, 2.385);
+  EXPECT_EQ(prepare_series(6, 'n', rng, y.data()), 50);
+  EXPECT_EQ(testcore::N, 50);
+  makeseries6(replay, raw, 50);
+  testcore::normalise(raw, 50);
+  for (int t = 0; t < 50; ++t) EXPECT_EQ(y[t], raw[t]) << "y[" << t << "]";
+  for (int t = 50; t < 100; ++t) EXPECT_EQ(y[t], 2.385) << "y[" << t << "]";
+}
+
+TEST(Study, RejectionsIncludeTheLevelItself) {
+  Counts c;
+  c.per_bandwidth = {0, 0, 0, 0};
+  const double p1[] = {0.05, 0.06, 0.01, 1.0};
+  count_rejections(0.05, p1, 4, c);
+  const double p2[] = {0.0, 0.05, 0.050000000000000003, 0.05000000000000001};
+  count_rejections(0.06, p2, 4, c);
+  EXPECT_EQ(c.per_bandwidth, (std::vector<int>{2, 1, 2, 0}));
+  EXPECT_EQ(c.overall, 1);
+}
+
+TEST(Study, ReseedWritesOnlyTheStateAndKeepsAHeldDeviate) {
+  // A stream that holds a deviate and steps on from a positive state: the
+  // model's first normal draw is the held one, the rest come from a refilled
+  // table started at -seed.
+  StudySettings s = read_arguments({"3", "1", "g", "0", "1", "1"});  // no transform, B = Nsim = 1
+  s.seed = 7;
+  testcore::apply(s.test);
+  Workspace ws(s);
+  Stream rng;
+  rng.seed = 12345;
+  rng.gen.iset = 1;
+  rng.gen.gset = 2.385;
+  run_model(0, s, kPlain, rng, ws, nullptr);
+  Stream fresh;
+  fresh.seed = -7;
+  double want[99];
+  makeseries0(fresh, want, 99);
+  EXPECT_EQ(ws.x[0], 2.385);
+  for (int t = 1; t < 100; ++t) EXPECT_EQ(ws.x[t], want[t - 1]) << "x[" << t << "]";
+}
+
+TEST(Study, DefaultReportShape) {
+  // Defaults but B = 20 and Nsim = 2, so that rejections are possible.
+  const Output o = study({"3", "1", "g", "110", "20", "2"});
+  const std::vector<std::string> l = lines(o.report);
+  const char* kGrid[] = {"2.000000", "1.414214", "1.000000", "0.707107", "0.500000"};
+  ASSERT_EQ(l.size(), 14u * 9);  // per model: 4 lines of heading, 5 rows
+  for (int model = 0; model < kModels; ++model) {
+    const std::size_t at = 9u * model;
+    EXPECT_EQ(l[at], "");
+    ASSERT_EQ(l[at + 1].rfind("Overall power: ", 0), 0u) << l[at + 1];
+    const std::string power = l[at + 1].substr(15);
+    EXPECT_EQ(l[at + 2], "");
+    EXPECT_EQ("\n" + l[at + 3] + "\n", kReportHeader);
+    const int N = model == 6 ? 50 : model >= 11 ? 20 : 100;
+    for (int k = 0; k < 5; ++k) {
+      const std::string& row = l[at + 4 + k];
+      const std::string own = row.substr(row.rfind(' ') + 1);
+      EXPECT_TRUE(own == "0.000000" || own == "0.500000" || own == "1.000000") << row;
+      const std::string want = std::to_string(model) + " g n " + std::to_string(N) +
+                               " 5 0.500000 2.000000 2 20 3 1 " + power + " " + kGrid[k] + " " + own;
+      EXPECT_EQ(row, want);
+    }
+  }
+  const std::vector<std::string> p = powers(o.report);
+  EXPECT_NE(std::count(p.begin(), p.end(), "1.000000"), 0) << "something is rejected";
+}
+
+TEST(Study, OneReplicateRejectsNothing) {
+  const Output o = study({"3", "1", "g", "110", "1", "3"});
+  const std::vector<std::string> p = powers(o.report);
+  EXPECT_EQ(p.size(), 14u * 11);
+  for (const std::string& v : p) EXPECT_EQ(v, "0.000000");
+}
+
+TEST(Study, OneSimulationGivesZeroOrOne) {
+  const Output o = study({"3", "1", "g", "110", "20", "1"});
+  const std::vector<std::string> p = powers(o.report);
+  EXPECT_EQ(p.size(), 14u * 11);
+  for (const std::string& v : p) EXPECT_TRUE(v == "0.000000" || v == "1.000000") << v;
+  EXPECT_NE(std::count(p.begin(), p.end(), "0.000000"), 0);
+  EXPECT_NE(std::count(p.begin(), p.end(), "1.000000"), 0);
+}
+
+TEST(Study, TransformCodesCountByTheirLowByte) {
+  const Output u117 = study({"2", "1", "g", "117", "20", "1", "2"});
+  const Output u373 = study({"2", "1", "g", "373", "20", "1", "2"});
+  EXPECT_EQ(u117.report, u373.report);
+  for (const std::string& l : lines(u117.report)) {
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') {
+      EXPECT_EQ(l.substr(l.find(' ') + 1, 4), "g u ") << l;
+    }
+  }
+}
+
+TEST(Study, ProgressText) {
+  const Output o = study({"3", "1", "g", "110", "1", "2", "1"});
+  std::string want;
+  for (int model = 0; model < kModels; ++model)
+    want += "\nModel: " + std::to_string(model) + "\n\r nsim = 0\r nsim = 1";
+  EXPECT_EQ(o.progress, want);
+}
+
+}  // namespace
