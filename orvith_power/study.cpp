@@ -84,9 +84,20 @@ void run_study(const StudySettings& s, const EngineOptions& engine, std::FILE* o
   Stream rng;  // the run's one stream; run_model re-seeds it per model
   for (int model = 0; model < kModels; ++model) {
     const ModelPower p = run_model(model, s, engine, rng, ws, progress);
-    const ModelReport r{model,  s.test.Ker, s.test.Trans, p.N,      s.test.Nh,
-                        ws.hmin_shown, s.test.hmax, s.Nsim,  s.test.B, s.test.M,
-                        s.test.L, p.power, ws.h.data(),  p.powerh.data()};
+    const ModelReport r{.model = model,
+                        .Ker = s.test.Ker,
+                        .Trans = s.test.Trans,
+                        .N = p.N,
+                        .Nh = s.test.Nh,
+                        .hmin = ws.hmin_shown,
+                        .hmax = s.test.hmax,
+                        .Nsim = s.Nsim,
+                        .B = s.test.B,
+                        .M = s.test.M,
+                        .L = s.test.L,
+                        .power = p.power,
+                        .h = ws.h.data(),
+                        .powerh = p.powerh.data()};
     write_model_report(out, r);
   }
 }

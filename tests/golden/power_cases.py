@@ -8,11 +8,11 @@ Studies that run take their report and progress text from power_oracle.py,
 an independent recomputation (cases computed in parallel, some seconds
 each); the messages of refused runs are written out here by hand.
 
-power_odd_nsim is the case that pins the held normal deviate: models 1, 4,
-5, 7 and 10 draw an odd number of normals per series, so with Nsim = 3 a
-deviate is held when the next model re-seeds. Recomputed with the deviate
-dropped at each re-seed (power_oracle.py --clear-held) its report differs in
-models 5, 7 and 13.
+power_odd_nsim is the case that pins the held normal deviate: with Nsim = 3
+the run has drawn an odd number of normals when models 2, 5, 7, 11, 12 and
+13 re-seed, so a deviate is held then. Recomputed with the deviate dropped
+at each re-seed (power_oracle.py --clear-held) its report differs in models
+5, 7 and 13.
 """
 import io
 import multiprocessing
