@@ -38,10 +38,10 @@ int run(int argc, char** argv) {
     std::printf("orvith_power %s\n", ORVITH_VERSION);
     return 0;
   }
-  if (cl.format == "tsv") return fail(2, "--format=tsv is not available in this version");
 
   orvith_power::StudySettings s = orvith_power::read_arguments(cl.positional);
   s.seed = cl.seed;
+  s.tsv = cl.format == "tsv";
   if (const std::string bad = orvith_power::check_study_settings(s); !bad.empty()) return fail(2, bad);
   const TestSettings& t = s.test;
   apply(t);

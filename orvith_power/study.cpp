@@ -98,7 +98,10 @@ void run_study(const StudySettings& s, const EngineOptions& engine, std::FILE* o
                         .power = p.power,
                         .h = ws.h.data(),
                         .powerh = p.powerh.data()};
-    write_model_report(out, r);
+    if (s.tsv)
+      write_model_tsv(out, r, model == 0);
+    else
+      write_model_report(out, r);
   }
 }
 

@@ -37,6 +37,7 @@ struct StudySettings {
   testcore::TestSettings test;  // M, L, Ker, Trans, B, Nh, hmin, hmax
   int Nsim = kDefaultNsim;
   std::int32_t seed = 1;        // every model starts its stream from the state -seed
+  bool tsv = false;             // write the tidy table instead of the report
 };
 
 // Series lengths of a model: what the generator writes, what is tested

@@ -46,4 +46,22 @@ TEST(Report, TransformCodeZeroPrintsItsByte) {
   EXPECT_EQ(block(r), want);
 }
 
+TEST(Report, TsvRowsInShortestForm) {
+  const double h[] = {2.0, 0.7071067811865476};
+  const double powerh[] = {0.25, 1.0 / 3};
+  const ModelReport r{6, 'c', '\0', 50, 2, 0.49999999999999994, 2.0, 12, 40, 2, 3, 0.75, h, powerh};
+  char* buf = nullptr;
+  std::size_t size = 0;
+  std::FILE* f = open_memstream(&buf, &size);
+  write_model_tsv(f, r, true);
+  write_model_tsv(f, r, false);
+  std::fclose(f);
+  const std::string got(buf, size);
+  std::free(buf);
+  const std::string row1 = "6\tc\t0\t50\t2\t0.49999999999999994\t2\t12\t40\t2\t3\t2\t0.25\t0.75\n";
+  const std::string row2 =
+      "6\tc\t0\t50\t2\t0.49999999999999994\t2\t12\t40\t2\t3\t0.7071067811865476\t0.3333333333333333\t0.75\n";
+  EXPECT_EQ(got, std::string(kTsvColumns) + row1 + row2 + row1 + row2);
+}
+
 }  // namespace

@@ -27,8 +27,9 @@ struct Output {
   std::string report, progress;
 };
 
-Output study(const std::vector<const char*>& args) {
-  const StudySettings s = read_arguments(args);
+Output study(const std::vector<const char*>& args, bool tsv = false) {
+  StudySettings s = read_arguments(args);
+  s.tsv = tsv;
   EXPECT_EQ(check_study_settings(s), "");
   testcore::apply(s.test);
   char *out = nullptr, *err = nullptr;
@@ -192,6 +193,41 @@ TEST(Study, ProgressText) {
   for (int model = 0; model < kModels; ++model)
     want += "\nModel: " + std::to_string(model) + "\n\r nsim = 0\r nsim = 1";
   EXPECT_EQ(o.progress, want);
+}
+
+TEST(Study, TsvHoldsTheReportsNumbers) {
+  const std::vector<const char*> args = {"2", "1", "c", "117", "20", "3", "3", "0.3"};
+  const Output text = study(args), tsv = study(args, true);
+  EXPECT_EQ(tsv.progress, text.progress);
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : lines(text.report)) {
+    if (l.empty() || l[0] < '0' || l[0] > '9') continue;
+    rows.emplace_back();
+    std::size_t start = 0;
+    for (std::size_t sp; (sp = l.find(' ', start)) != std::string::npos; start = sp + 1)
+      rows.back().push_back(l.substr(start, sp - start));
+    rows.back().push_back(l.substr(start));
+  }
+  const std::vector<std::string> t = lines(tsv.report);
+  ASSERT_EQ(t.size(), rows.size() + 1);
+  EXPECT_EQ(t[0] + "\n", kTsvColumns);
+  // Column order: the report's row, but the overall power moved last.
+  const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 11};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = t[r + 1].find('\t', start)) != std::string::npos; start = tab + 1)
+      f.push_back(t[r + 1].substr(start, tab - start));
+    f.push_back(t[r + 1].substr(start));
+    ASSERT_EQ(f.size(), 14u) << t[r + 1];
+    for (int c = 0; c < 14; ++c) {
+      const std::string& want = rows[r][order[c]];
+      if (want.find('.') == std::string::npos)
+        EXPECT_EQ(f[c], want) << "row " << r << " column " << c;
+      else
+        EXPECT_NEAR(std::stod(f[c]), std::stod(want), 5e-7) << "row " << r << " column " << c;
+    }
+  }
 }
 
 }  // namespace
