@@ -45,15 +45,7 @@ bool all_equal(const std::vector<double>& x) {
 
 int run(int argc, char** argv) {
   const CommandLine cl = parse_command_line(argc, argv, "text|json");
-  if (!cl.error.empty()) return fail(2, cl.error);
-  if (cl.help) {
-    std::fputs(orvith_data::kUsage, stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("orvith_data %s\n", ORVITH_VERSION);
-    return 0;
-  }
+  if (const int status = answer_common_options(cl, "orvith_data", orvith_data::kUsage); status >= 0) return status;
   const std::vector<const char*>& arg = cl.positional;
   const std::size_t n_args = arg.size();
 
@@ -74,9 +66,7 @@ int run(int argc, char** argv) {
   if (const std::string bad = check_settings(s); !bad.empty()) return fail(2, bad);
   apply(s);
 
-  if (!storage_fits(static_cast<std::uint64_t>(s.B), 2ull * s.Nh + 1))
-    return fail(1, "cannot obtain storage for B = " + std::to_string(s.B) + " replicates of Nh = " +
-                       std::to_string(s.Nh) + " bandwidths");
+  if (const std::string bad = test_storage_problem(s.B, s.Nh); !bad.empty()) return fail(1, bad);
   std::vector<double> h(s.Nh), Q(static_cast<std::size_t>(s.B) * s.Nh),
       pval(static_cast<std::size_t>(s.B) * s.Nh), T(s.B);
 

@@ -29,15 +29,7 @@ int fail(int status, const std::string& what) {
 
 int run(int argc, char** argv) {
   const CommandLine cl = parse_command_line(argc, argv, "text|tsv");
-  if (!cl.error.empty()) return fail(2, cl.error);
-  if (cl.help) {
-    std::fputs(orvith_power::kUsage, stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("orvith_power %s\n", ORVITH_VERSION);
-    return 0;
-  }
+  if (const int status = answer_common_options(cl, "orvith_power", orvith_power::kUsage); status >= 0) return status;
 
   orvith_power::StudySettings s = orvith_power::read_arguments(cl.positional);
   s.seed = cl.seed;
@@ -46,9 +38,7 @@ int run(int argc, char** argv) {
   const TestSettings& t = s.test;
   apply(t);
 
-  if (!storage_fits(static_cast<std::uint64_t>(t.B), 2ull * t.Nh + 1))
-    return fail(1, "cannot obtain storage for B = " + std::to_string(t.B) + " replicates of Nh = " +
-                       std::to_string(t.Nh) + " bandwidths");
+  if (const std::string bad = test_storage_problem(t.B, t.Nh); !bad.empty()) return fail(1, bad);
 
   orvith_power::run_study(s, EngineOptions{cl.reference, cl.threads}, stdout, stderr);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, "cannot write standard output");

@@ -35,6 +35,11 @@ Options (anywhere on the line):
                  1 <= S <= 2147483646 (default 1)
   --threads=N    use at most N threads (default: all cores); the report
                  never depends on it
+  --format=tsv   write a tidy tab-separated table instead of the report:
+                 one header line and one row per model and bandwidth
+                 (model kernel transform N Nh hmin hmax Nsim B M L
+                 bandwidth power_h power), for R, pandas or
+                 scripts/plot_power.py
   --engine=reference  compute with the plain single-threaded statistic
   -h, --help     this text          --version     the version
 

@@ -2,6 +2,7 @@
 #include "testcore/cli.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +89,22 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
     }
   }
   return cl;
+}
+
+int answer_common_options(const CommandLine& cl, const char* program, const char* usage) {
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program, cl.error.c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", program, ORVITH_VERSION);
+    return 0;
+  }
+  return -1;
 }
 
 }  // namespace testcore

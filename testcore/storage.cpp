@@ -17,4 +17,11 @@ bool storage_fits(std::uint64_t a, std::uint64_t b) {
   return count * sizeof(double) <= static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
 }
 
+std::string test_storage_problem(int B, int Nh) {
+  if (storage_fits(static_cast<std::uint64_t>(B), 2ull * static_cast<std::uint64_t>(Nh) + 1))
+    return "";
+  return "cannot obtain storage for B = " + std::to_string(B) + " replicates of Nh = " +
+         std::to_string(Nh) + " bandwidths";
+}
+
 }  // namespace testcore

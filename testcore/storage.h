@@ -7,9 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace testcore {
 
 bool storage_fits(std::uint64_t a, std::uint64_t b = 1);
+
+// "" when the test's arrays (Q and pval of B x Nh, T of B) fit, else the
+// phrase for the error line.
+std::string test_storage_problem(int B, int Nh);
 
 }  // namespace testcore
