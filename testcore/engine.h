@@ -2,8 +2,29 @@
 //   double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N,
 //                       double* x1, double* Q, double* pval, double* T,
 //                       const double* h, int B, char Ker);
-// Same arguments, draws and results as permtest(); opt chooses how the
-// statistics are computed. opt.reference runs the plain permtest() itself.
+//   int engine_threads(const EngineOptions& opt);
+// Same arguments, draws and results as permtest(): the same p-values,
+// overall p-value and final stream state, and the same rows of Q up to
+// rounding (fast_statistic.h). opt.reference runs the plain permtest()
+// itself, on one thread.
+//
+// The fast engine draws all B - 1 permutations first, in the reference
+// order, computes the replicates' statistics on up to engine_threads(opt)
+// threads, then draws the tie-breaks in order (pvalues_fast.h). Nothing
+// but the statistics is computed in parallel and each statistic is a
+// function of its permutation alone, so results never depend on the
+// number of threads. Permutations are held in batches of at most a few
+// megabytes, so memory stays bounded for any B.
+//
+// Departures from the plain test, both deliberate:
+//   - M = 1: every permutation has the same multiset of delay vectors, so
+//     the statistic is permutation-invariant and the fast engine gives every
+//     replicate the observed row exactly, where the reference differs in
+//     rounding noise; the p-values are then decided by the tie-break draws,
+//     as exact ties are. The draws are the same.
+//   - Input the fast statistic does not treat as the reference does
+//     (fast::usable(): non-finite values or scales, a kernel letter other
+//     than g, c, d) runs the plain permtest().
 #pragma once
 
 #include "testcore/rng.h"
@@ -17,5 +38,10 @@ struct EngineOptions {
 
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,
                     double* Q, double* pval, double* T, const double* h, int B, char Ker);
+
+// Threads the fast engine uses: all available cores (OpenMP's count, which
+// OMP_NUM_THREADS lowers), at most opt.threads when that is positive; 1 for
+// the reference.
+int engine_threads(const EngineOptions& opt);
 
 }  // namespace testcore

@@ -1,0 +1,680 @@
+// fast_kernels.cpp: see fast_kernels.h. Compiled once per SIMD target by
+// Highway's foreach_target; HWY_DYNAMIC_DISPATCH picks the best at run time.
+// Exponentials come from Highway's vectorised Exp (hwy/contrib/math, within
+// 1 ulp); each lane is computed on its own, so a value never depends on its
+// neighbours in a vector or on where a loop starts.
+//
+// Two kinds of loops: generic ones for any number of bandwidths, staging
+// kernel values in memory, and specialised ones with the number of
+// bandwidths (up to kMaxFixedNh), the squaring stride and, on the table
+// path, M and the vectors per lane row fixed at compile time, so that
+// kernel values and sums stay in registers. Both give the same kind of
+// result; the specialised ones are several times faster.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "testcore/fast_kernels.cpp"
+// SSSE3-only processors (before 2008) run the baseline; SSE4 and later get
+// their own code.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS HWY_SSSE3
+#endif
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/aligned_allocator.h>
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include <algorithm>
+
+#include "testcore/fast_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace testcore::fast::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<double>;
+using VF = hn::Vec<DF>;
+using DI = hn::ScalableTag<std::int32_t>;
+
+std::size_t LanesImpl() { return hn::Lanes(DF()); }
+const char* TargetImpl() { return hwy::TargetName(HWY_TARGET); }
+
+// out[k] = sum of the lanes of acc[k * N ...], lane 0 first; padding lanes get 0.
+HWY_INLINE void ReduceLanes(std::size_t N, int nh, int nhp, const double* acc, double* out) {
+  for (int k = 0; k < nhp; ++k) out[k] = 0.0;
+  for (int k = 0; k < nh; ++k) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < N; ++i) sum += acc[static_cast<std::size_t>(k) * N + i];
+    out[k] = sum;
+  }
+}
+
+// The table entry row of the pair (lo, hi), lo < hi, in lane rows.
+HWY_INLINE std::size_t TriangleRow(std::size_t hi, std::size_t lo) { return hi * (hi - 1) / 2 + lo; }
+
+// ---------------------------------------------------------------------------
+// Generic loops.
+
+// Kernels between the point (xi[0], xi[l], ...) and the N points starting at
+// xs (coordinates xs[c l]) into e[k * N ...]. Coordinate distances are summed
+// in coordinate order, as the reference does.
+HWY_INLINE void GenericKernels(DF d, const KernelSpec& s, const double* xi, const double* xs, int m,
+                               int l, double* HWY_RESTRICT e) {
+  const std::size_t N = hn::Lanes(d);
+  const VF one = hn::Set(d, 1.0);
+  if (s.ker == Kernel::cauchy) {  // 1 / prod_c (d_c^2 param + 1): one division per bandwidth
+    for (int k = 0; k < s.nh; ++k) hn::Store(one, d, e + static_cast<std::size_t>(k) * N);
+    for (int c = 0; c < m; ++c) {
+      const VF diff = hn::Sub(hn::Set(d, xi[c * l]), hn::LoadU(d, xs + c * l));
+      const VF sq = hn::Mul(diff, diff);
+      for (int k = 0; k < s.nh; ++k) {
+        double* ek = e + static_cast<std::size_t>(k) * N;
+        hn::Store(hn::Mul(hn::Load(d, ek), hn::MulAdd(sq, hn::Set(d, s.param[k]), one)), d, ek);
+      }
+    }
+    for (int k = 0; k < s.nh; ++k) {
+      double* ek = e + static_cast<std::size_t>(k) * N;
+      hn::Store(hn::Div(one, hn::Load(d, ek)), d, ek);
+    }
+    return;
+  }
+  VF dist = hn::Zero(d);
+  for (int c = 0; c < m; ++c) {
+    const VF diff = hn::Sub(hn::Set(d, xi[c * l]), hn::LoadU(d, xs + c * l));
+    dist = hn::Add(dist, s.ker == Kernel::gauss ? hn::Mul(diff, diff) : hn::Abs(diff));
+  }
+  for (int k = 0; k < s.nh; ++k) {
+    VF ek;
+    if (s.stride == 0 || s.root[k]) {
+      ek = hn::Exp(d, hn::Mul(dist, hn::Set(d, s.param[k])));
+    } else {
+      ek = hn::Load(d, e + static_cast<std::size_t>(k - s.stride) * N);
+      for (int q = 0; q < s.squarings; ++q) ek = hn::Mul(ek, ek);
+    }
+    hn::Store(ek, d, e + static_cast<std::size_t>(k) * N);
+  }
+}
+
+// acc[k] += sum over j in [j0, j1) of the kernel between xi and xs + j.
+void GenericRowSum(DF d, const KernelSpec& s, const double* xi, const double* xs, int m, int l,
+                   int j0, int j1, double* HWY_RESTRICT e, double* HWY_RESTRICT acc) {
+  const std::size_t N = hn::Lanes(d);
+  for (int j = j0; j < j1; j += static_cast<int>(N)) {
+    GenericKernels(d, s, xi, xs + j, m, l, e);
+    const auto mask = hn::FirstN(d, static_cast<std::size_t>(j1 - j));
+    for (int k = 0; k < s.nh; ++k) {
+      const std::size_t o = static_cast<std::size_t>(k) * N;
+      hn::Store(hn::Add(hn::Load(d, acc + o), hn::IfThenElseZero(mask, hn::Load(d, e + o))), d,
+                acc + o);
+    }
+  }
+}
+
+// What a rows loop computes: pair sums (pair_rows), C1 rows (c1_rows) or
+// table rows (table_rows).
+enum class Rows { pairs, c1, table };
+
+void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
+                 const std::size_t* tri, double* out) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const std::size_t nhN = static_cast<std::size_t>(s.nh) * N;
+  auto buf = hwy::AllocateAligned<double>(3 * nhN);
+  double* e = buf.get();
+  double* row = e + nhN;
+  double* tot = row + nhN;
+  std::fill(tot, tot + nhN, 0.0);
+  for (int i = ib; i < ie; ++i) {
+    if (what == Rows::table) {
+      for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
+        GenericKernels(d, s, x + i, x + lo0, 1, 1, e);
+        const int valid = std::min(static_cast<int>(N), i - lo0);
+        for (int t = 0; t < valid; ++t) {
+          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.nhp;
+          for (int k = 0; k < s.nh; ++k) entry[k] = e[static_cast<std::size_t>(k) * N + t];
+          for (int k = s.nh; k < s.nhp; ++k) entry[k] = 1.0;
+        }
+      }
+      continue;
+    }
+    std::fill(row, row + nhN, 0.0);
+    if (what == Rows::c1) {
+      GenericRowSum(d, s, x + i, x, 1, 1, 0, n, e, row);
+      ReduceLanes(N, s.nh, s.nhp, row, out + static_cast<std::size_t>(i) * s.nhp);
+    } else {
+      GenericRowSum(d, s, x + i, x, m, l, i + 1, n, e, row);
+      for (std::size_t o = 0; o < nhN; o += N)
+        hn::Store(hn::Add(hn::Load(d, tot + o), hn::Load(d, row + o)), d, tot + o);
+    }
+  }
+  if (what == Rows::pairs) ReduceLanes(N, s.nh, s.nhp, tot, out);
+}
+
+// ---------------------------------------------------------------------------
+// Specialised rows loops: kNh bandwidths, squaring stride kS (0: none).
+
+constexpr int kMaxFixedNh = 8;
+
+template <int kNh, int kS, Kernel kKer>
+struct Bands {
+  VF p[kNh];
+  int root[kNh];
+  int squarings;
+  Bands(DF d, const KernelSpec& s) : squarings(s.squarings) {
+    for (int k = 0; k < kNh; ++k) {
+      p[k] = hn::Set(d, s.param[k]);
+      root[k] = kS == 0 || s.root[k];
+    }
+  }
+};
+
+// The kernels of GenericKernels, into registers.
+template <int kNh, int kS, Kernel kKer>
+HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* xi, const double* xs,
+                             int m, int l, VF* HWY_RESTRICT e) {
+  if constexpr (kKer == Kernel::cauchy) {
+    const VF one = hn::Set(d, 1.0);
+    VF prod[kNh];
+    const VF diff0 = hn::Sub(hn::Set(d, xi[0]), hn::LoadU(d, xs));
+    const VF sq0 = hn::Mul(diff0, diff0);
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) prod[k] = hn::MulAdd(sq0, b.p[k], one);
+    for (int c = 1; c < m; ++c) {
+      const VF diff = hn::Sub(hn::Set(d, xi[c * l]), hn::LoadU(d, xs + c * l));
+      const VF sq = hn::Mul(diff, diff);
+#pragma GCC unroll 8
+      for (int k = 0; k < kNh; ++k) prod[k] = hn::Mul(prod[k], hn::MulAdd(sq, b.p[k], one));
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) e[k] = hn::Div(one, prod[k]);
+  } else {
+    VF dist = hn::Zero(d);
+    for (int c = 0; c < m; ++c) {
+      const VF diff = hn::Sub(hn::Set(d, xi[c * l]), hn::LoadU(d, xs + c * l));
+      dist = hn::Add(dist, kKer == Kernel::gauss ? hn::Mul(diff, diff) : hn::Abs(diff));
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) {
+      if (kS == 0 || k < kS || b.root[k]) {
+        e[k] = hn::Exp(d, hn::Mul(dist, b.p[k]));
+      } else {
+        VF t = hn::Mul(e[k - kS], e[k - kS]);  // squarings is 1 to kMaxSquarings (4)
+        if (b.squarings > 1) t = hn::Mul(t, t);
+        if (b.squarings > 2) t = hn::Mul(t, t);
+        if (b.squarings > 3) t = hn::Mul(t, t);
+        e[k] = t;
+      }
+    }
+  }
+}
+
+template <int kNh, int kS, Kernel kKer>
+HWY_INLINE void FixedRowSum(DF d, const Bands<kNh, kS, kKer>& b, const double* xi, const double* xs,
+                            int m, int l, int j0, int j1, VF* HWY_RESTRICT acc) {
+  const int N = static_cast<int>(hn::Lanes(d));
+  int j = j0;
+  VF e[kNh];
+  for (; j + N <= j1; j += N) {
+    FixedKernels(d, b, xi, xs + j, m, l, e);
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], e[k]);
+  }
+  if (j < j1) {
+    const auto mask = hn::FirstN(d, static_cast<std::size_t>(j1 - j));
+    FixedKernels(d, b, xi, xs + j, m, l, e);
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], hn::IfThenElseZero(mask, e[k]));
+  }
+}
+
+template <int kNh>
+HWY_INLINE void StoreSums(DF d, const VF* acc, int nhp, double* out) {
+  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
+  const std::size_t N = hn::Lanes(d);
+  for (int k = 0; k < kNh; ++k) hn::Store(acc[k], d, lanes + k * N);
+  ReduceLanes(N, kNh, nhp, lanes, out);
+}
+
+template <int kNh, int kS, Kernel kKer>
+void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
+               const std::size_t* tri, double* out) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const Bands<kNh, kS, kKer> b(d, s);
+  VF tot[kNh], row[kNh];
+  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
+  for (int i = ib; i < ie; ++i) {
+    if (what == Rows::table) {
+      HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
+      VF e[kNh];
+      for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
+        FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
+        for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
+        const int valid = std::min(static_cast<int>(N), i - lo0);
+        for (int t = 0; t < valid; ++t) {
+          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.nhp;
+          for (int k = 0; k < kNh; ++k) entry[k] = lanes[k * N + t];
+          for (int k = kNh; k < s.nhp; ++k) entry[k] = 1.0;
+        }
+      }
+      continue;
+    }
+    for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
+    if (what == Rows::c1) {
+      FixedRowSum(d, b, x + i, x, 1, 1, 0, n, row);
+      StoreSums<kNh>(d, row, s.nhp, out + static_cast<std::size_t>(i) * s.nhp);
+    } else {
+      FixedRowSum(d, b, x + i, x, m, l, i + 1, n, row);
+      for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], row[k]);
+    }
+  }
+  if (what == Rows::pairs) StoreSums<kNh>(d, tot, s.nhp, out);
+}
+
+using RowsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, Rows,
+                        const std::size_t*, double*);
+
+template <int kNh>
+RowsFn FixedRowsFor(const KernelSpec& s) {
+  switch (s.ker) {
+    case Kernel::cauchy: return &FixedRows<kNh, 0, Kernel::cauchy>;
+    case Kernel::gauss:
+      return s.stride == 1 ? &FixedRows<kNh, 1, Kernel::gauss>
+           : s.stride == 2 ? &FixedRows<kNh, 2, Kernel::gauss>
+                           : &FixedRows<kNh, 0, Kernel::gauss>;
+    case Kernel::doubexp:
+      return s.stride == 1 ? &FixedRows<kNh, 1, Kernel::doubexp>
+           : s.stride == 2 ? &FixedRows<kNh, 2, Kernel::doubexp>
+                           : &FixedRows<kNh, 0, Kernel::doubexp>;
+  }
+  return nullptr;
+}
+
+// Old instruction sets (before AVX2 on x86, and the scalar emulation) take
+// the generic loops: the specialised ones cost much compile time per target
+// and matter where the speed is wanted.
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
+    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+RowsFn RowsFor(const KernelSpec&) { return &GenericRows; }
+#else
+RowsFn RowsFor(const KernelSpec& s) {
+  switch (s.nh) {
+    case 1: return FixedRowsFor<1>(s);
+    case 2: return FixedRowsFor<2>(s);
+    case 3: return FixedRowsFor<3>(s);
+    case 4: return FixedRowsFor<4>(s);
+    case 5: return FixedRowsFor<5>(s);
+    case 6: return FixedRowsFor<6>(s);
+    case 7: return FixedRowsFor<7>(s);
+    case 8: return FixedRowsFor<8>(s);
+    default: return &GenericRows;
+  }
+}
+#endif
+
+void TableRowsImpl(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
+                   const std::size_t* tri, double* table) {
+  RowsFor(s)(s, x, 0, 1, 1, hi_begin, hi_end, Rows::table, tri, table);
+}
+
+void C1RowsImpl(const KernelSpec& s, const double* x, int n, int a_begin, int a_end, double* c1) {
+  RowsFor(s)(s, x, n, 1, 1, a_begin, a_end, Rows::c1, nullptr, c1);
+  for (int a = a_begin; a < a_end; ++a) {
+    double* out = c1 + static_cast<std::size_t>(a) * s.nhp;
+    for (int k = 0; k < s.nh; ++k) out[k] /= n;
+    for (int k = s.nh; k < s.nhp; ++k) out[k] = 1.0;
+  }
+}
+
+void PairRowsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,
+                  int i_end, double* S) {
+  RowsFor(s)(s, x1, nvec, m, l, i_begin, i_end, Rows::pairs, nullptr, S);
+}
+
+void C1FromTableImpl(int nhp_i, const double* table, const std::size_t* tri, int n, double* c1) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const std::size_t nhp = static_cast<std::size_t>(nhp_i);
+  const VF one = hn::Set(d, 1.0);
+  const VF inv_n = hn::Set(d, 1.0 / n);
+  for (int a = 0; a < n; ++a) {
+    double* out = c1 + static_cast<std::size_t>(a) * nhp;
+    for (std::size_t o = 0; o < nhp; o += N) {
+      VF acc = hn::Zero(d);
+      const double* own = table + tri[a] + o;  // j < a: row a, contiguous
+      for (int j = 0; j < a; ++j) acc = hn::Add(acc, hn::Load(d, own + static_cast<std::size_t>(j) * nhp));
+      acc = hn::Add(acc, one);  // j = a: K(0) = 1
+      for (int j = a + 1; j < n; ++j)
+        acc = hn::Add(acc, hn::Load(d, table + tri[j] + static_cast<std::size_t>(a) * nhp + o));
+      hn::Store(hn::Mul(acc, inv_n), d, out + o);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Double exponential, factorised: exp(-c |a - b|) = u(max) w(min) with
+// u(x) = exp(-c (x - x0)) and w(x) = exp(c (x - x0)), so a coordinate kernel
+// is one product of per-value numbers and a pair needs no exponential.
+
+// The coordinate kernels of the N pairs (a[t], b[t]) at bandwidth k, given
+// per-position U, W at both ends.
+HWY_INLINE VF FactorKernel(DF d, VF a, VF b, const double* ua, const double* wa, const double* ub,
+                           const double* wb) {
+  const VF a_high = hn::Mul(hn::LoadU(d, ua), hn::LoadU(d, wb));
+  const VF b_high = hn::Mul(hn::LoadU(d, ub), hn::LoadU(d, wa));
+  return hn::IfThenElse(hn::Ge(a, b), a_high, b_high);
+}
+
+void FactorC1RowsImpl(int nh, int nhp, const double* x, const double* u, const double* w,
+                      std::size_t stride, int n, int a_begin, int a_end, double* c1) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  auto buf = hwy::AllocateAligned<double>(static_cast<std::size_t>(nh) * N);
+  double* acc = buf.get();
+  for (int a = a_begin; a < a_end; ++a) {
+    std::fill(acc, acc + static_cast<std::size_t>(nh) * N, 0.0);
+    const VF xa = hn::Set(d, x[a]);
+    for (int j = 0; j < n; j += static_cast<int>(N)) {
+      const VF xj = hn::LoadU(d, x + j);
+      const auto valid = hn::FirstN(d, static_cast<std::size_t>(n - j));
+      for (int k = 0; k < nh; ++k) {
+        const double* uk = u + k * stride;
+        const double* wk = w + k * stride;
+        const VF a_high = hn::Mul(hn::Set(d, uk[a]), hn::LoadU(d, wk + j));
+        const VF j_high = hn::Mul(hn::LoadU(d, uk + j), hn::Set(d, wk[a]));
+        const VF e = hn::IfThenElse(hn::Ge(xa, xj), a_high, j_high);
+        double* ak = acc + static_cast<std::size_t>(k) * N;
+        hn::Store(hn::Add(hn::Load(d, ak), hn::IfThenElseZero(valid, e)), d, ak);
+      }
+    }
+    double* out = c1 + static_cast<std::size_t>(a) * nhp;
+    ReduceLanes(N, nh, nhp, acc, out);
+    for (int k = 0; k < nh; ++k) out[k] /= n;
+    for (int k = nh; k < nhp; ++k) out[k] = 1.0;
+  }
+}
+
+void FactorDiagonalsImpl(int nh, int nhp, const double* x1, const double* U, const double* W,
+                         std::size_t stride, int nvec, int m, int l, int d_begin, int d_end,
+                         double* f, double* S) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const std::size_t nhN = static_cast<std::size_t>(nh) * N;
+  auto buf = hwy::AllocateAligned<double>(2 * nhN);
+  double* tot = buf.get();
+  double* acc = tot + nhN;
+  std::fill(tot, tot + nhN, 0.0);
+  const int reach = (m - 1) * l;
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    const int count = nvec - dd, span = count + reach;
+    // f[k][t]: the coordinate kernel of positions t and t + dd.
+    for (int t = 0; t < span; t += static_cast<int>(N)) {
+      const VF a = hn::LoadU(d, x1 + t), b = hn::LoadU(d, x1 + t + dd);
+      for (int k = 0; k < nh; ++k) {
+        const double* Uk = U + k * stride;
+        const double* Wk = W + k * stride;
+        hn::Store(FactorKernel(d, a, b, Uk + t, Wk + t, Uk + t + dd, Wk + t + dd), d, f + k * stride + t);
+      }
+    }
+    // Pair i's kernel is the product of its window f[i], f[i + l], ...
+    std::fill(acc, acc + nhN, 0.0);
+    for (int k = 0; k < nh; ++k) {
+      const double* fk = f + k * stride;
+      VF sum = hn::Zero(d);
+      int i = 0;
+      for (; i + static_cast<int>(N) <= count; i += static_cast<int>(N)) {
+        VF kappa = hn::LoadU(d, fk + i);
+        for (int c = 1; c < m; ++c) kappa = hn::Mul(kappa, hn::LoadU(d, fk + i + c * l));
+        sum = hn::Add(sum, kappa);
+      }
+      if (i < count) {
+        VF kappa = hn::LoadU(d, fk + i);
+        for (int c = 1; c < m; ++c) kappa = hn::Mul(kappa, hn::LoadU(d, fk + i + c * l));
+        sum = hn::Add(sum, hn::IfThenElseZero(hn::FirstN(d, static_cast<std::size_t>(count - i)), kappa));
+      }
+      double* tk = tot + static_cast<std::size_t>(k) * N;
+      hn::Store(hn::Add(hn::Load(d, tk), sum), d, tk);
+    }
+  }
+  ReduceLanes(N, nh, nhp, tot, S);
+}
+
+// ---------------------------------------------------------------------------
+// Window products: sum over i < count of prod_{c<kM} row(i + c), where row(t)
+// is the lane row at base + off[t]. Each row is loaded once and the product
+// slides along; two accumulators (even and odd i) keep the additions from
+// waiting on each other. kC vectors per lane row.
+template <int kM, int kC>
+HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, VF* tot) {
+  const std::size_t N = hn::Lanes(d);
+  VF even[kC], odd[kC], prev[kC], pair[kC];
+  for (int c = 0; c < kC; ++c) even[c] = odd[c] = hn::Zero(d);
+  for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
+  if constexpr (kM == 3) {
+    for (int c = 0; c < kC; ++c) {
+      const VF g = hn::Load(d, base + off[1] + c * N);
+      pair[c] = hn::Mul(prev[c], g);
+      prev[c] = g;
+    }
+  }
+  const auto step = [&](int i, VF* acc) HWY_ATTR {
+    const double* r = base + off[i + kM - 1];  // the last row of pair i's window
+    for (int c = 0; c < kC; ++c) {
+      const VF g = hn::Load(d, r + c * N);
+      if constexpr (kM == 3) {
+        acc[c] = hn::Add(acc[c], hn::Mul(pair[c], g));
+        pair[c] = hn::Mul(prev[c], g);
+      } else {
+        acc[c] = hn::Add(acc[c], hn::Mul(prev[c], g));
+      }
+      prev[c] = g;
+    }
+  };
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    step(i, even);
+    step(i + 1, odd);
+  }
+  if (i < count) step(i, even);
+  for (int c = 0; c < kC; ++c) tot[c] = hn::Add(tot[c], hn::Add(even[c], odd[c]));
+}
+
+// Index vectors need whole vectors of readable indices: a padded copy of perm.
+HWY_INLINE hwy::AlignedFreeUniquePtr<std::int32_t[]> PaddedPerm(const std::int32_t* perm, int n) {
+  const std::size_t NI = hn::Lanes(DI());
+  auto buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n) + NI);
+  std::copy(perm, perm + n, buf.get());
+  std::fill(buf.get() + n, buf.get() + n + NI, 0);
+  return buf;
+}
+
+// Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
+// offsets of (perm[t], perm[t + dd]), computed as vectors, then the window sum.
+template <int kM, int kC>
+void DiagonalSlide(const double* table, const std::int32_t* perm_in, int nvec, std::size_t nhp,
+                   double* S) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  const int n = nvec + kM - 1;
+  const auto perm_buf = PaddedPerm(perm_in, n);
+  const std::int32_t* perm = perm_buf.get();
+  auto off_buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n + NI));
+  std::int32_t* off = off_buf.get();
+  const auto one = hn::Set(di, 1);
+  const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
+  VF tot[kC];
+  for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
+  for (int dd = 1; dd < nvec; ++dd) {
+    const int count = nvec - dd;
+    for (int t = 0; t < count + kM - 1; t += NI) {  // (hi (hi - 1) / 2 + lo) nhp
+      const auto a = hn::LoadU(di, perm + t), b = hn::LoadU(di, perm + t + dd);
+      const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
+      const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
+      hn::Store(hn::Mul(hn::Add(tri, lo), rows), di, off + t);
+    }
+    WindowSum<kM, kC>(d, table, off, count, tot);
+  }
+  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
+}
+
+// Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
+template <int kM, int kC>
+void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::size_t nhp, double* W) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  const int n = nvec + kM - 1;
+  const auto perm_buf = PaddedPerm(perm_in, n);
+  auto off_buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n + NI));
+  const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
+  for (int t = 0; t < n; t += NI)
+    hn::Store(hn::Mul(hn::LoadU(di, perm_buf.get() + t), rows), di, off_buf.get() + t);
+  VF tot[kC];
+  for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
+  WindowSum<kM, kC>(d, c1, off_buf.get(), nvec, tot);
+  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, W + c * N);
+}
+
+using SlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, double*);
+
+template <int kM, bool kCross>
+SlideFn SlideFor(std::size_t chunks) {
+  switch (chunks) {
+    case 1: return kCross ? &CrossSlide<kM, 1> : &DiagonalSlide<kM, 1>;
+    case 2: return kCross ? &CrossSlide<kM, 2> : &DiagonalSlide<kM, 2>;
+    case 3: return kCross ? &CrossSlide<kM, 3> : &DiagonalSlide<kM, 3>;
+    case 4: return kCross ? &CrossSlide<kM, 4> : &DiagonalSlide<kM, 4>;
+    default: return nullptr;
+  }
+}
+
+template <bool kCross>
+SlideFn SlideFor(int m, int l, int nvec, std::size_t nhp) {
+  const std::size_t chunks = nhp / hn::Lanes(DF());
+  if (l != 1 || nvec < 1) return nullptr;
+  if (m == 2) return SlideFor<2, kCross>(chunks);
+  if (m == 3) return SlideFor<3, kCross>(chunks);
+  return nullptr;
+}
+
+void DiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec, int m, int l, double* g, double* S) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const std::size_t nhp = static_cast<std::size_t>(s.nhp);
+  if (const SlideFn slide = SlideFor<false>(m, l, nvec, nhp)) {
+    slide(table, perm, nvec, nhp, S);
+  } else {
+    // Any M and L: gather a diagonal's kernels into g, then the window products.
+    auto buf = hwy::AllocateAligned<double>(2 * nhp);
+    double* diag = buf.get();
+    double* tot = diag + nhp;
+    std::fill(tot, tot + nhp, 0.0);
+    const int reach = (m - 1) * l;
+    for (int dd = 1; dd < nvec; ++dd) {
+      const int count = nvec - dd;
+      for (int t = 0; t < count + reach; ++t) {
+        const std::size_t a = static_cast<std::size_t>(perm[t]), b = static_cast<std::size_t>(perm[t + dd]);
+        const double* src = table + TriangleRow(std::max(a, b), std::min(a, b)) * nhp;
+        double* dst = g + static_cast<std::size_t>(t) * nhp;
+        for (std::size_t o = 0; o < nhp; o += N) hn::Store(hn::Load(d, src + o), d, dst + o);
+      }
+      for (std::size_t o = 0; o < nhp; o += N) {
+        VF acc = hn::Zero(d);
+        for (int i = 0; i < count; ++i) {
+          const double* gi = g + static_cast<std::size_t>(i) * nhp + o;
+          VF kappa = hn::Load(d, gi);
+          for (int c = 1; c < m; ++c)
+            kappa = hn::Mul(kappa, hn::Load(d, gi + static_cast<std::size_t>(c) * l * nhp));
+          acc = hn::Add(acc, kappa);
+        }
+        hn::Store(acc, d, diag + o);
+      }
+      for (std::size_t o = 0; o < nhp; o += N)
+        hn::Store(hn::Add(hn::Load(d, tot + o), hn::Load(d, diag + o)), d, tot + o);
+    }
+    std::copy(tot, tot + nhp, S);
+  }
+  for (int k = s.nh; k < s.nhp; ++k) S[k] = 0.0;
+}
+
+void CrossSumImpl(int nhp_i, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
+                  double* W) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  const std::size_t nhp = static_cast<std::size_t>(nhp_i);
+  if (const SlideFn slide = SlideFor<true>(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, W);
+  for (std::size_t o = 0; o < nhp; o += N) {
+    VF acc = hn::Zero(d);
+    for (int i = 0; i < nvec; ++i) {
+      VF w = hn::Load(d, c1 + static_cast<std::size_t>(perm[i]) * nhp + o);
+      for (int c = 1; c < m; ++c)
+        w = hn::Mul(w, hn::Load(d, c1 + static_cast<std::size_t>(perm[i + c * l]) * nhp + o));
+      acc = hn::Add(acc, w);
+    }
+    hn::StoreU(acc, d, W + o);
+  }
+}
+
+}  // namespace testcore::fast::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace testcore::fast {
+
+HWY_EXPORT(LanesImpl);
+HWY_EXPORT(TargetImpl);
+HWY_EXPORT(TableRowsImpl);
+HWY_EXPORT(C1RowsImpl);
+HWY_EXPORT(C1FromTableImpl);
+HWY_EXPORT(PairRowsImpl);
+HWY_EXPORT(FactorC1RowsImpl);
+HWY_EXPORT(FactorDiagonalsImpl);
+HWY_EXPORT(DiagonalSumsImpl);
+HWY_EXPORT(CrossSumImpl);
+
+std::size_t simd_lanes() { return HWY_DYNAMIC_DISPATCH(LanesImpl)(); }
+const char* simd_target() { return HWY_DYNAMIC_DISPATCH(TargetImpl)(); }
+
+void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
+                const std::size_t* tri, double* table) {
+  HWY_DYNAMIC_DISPATCH(TableRowsImpl)(s, x, hi_begin, hi_end, tri, table);
+}
+
+void c1_rows(const KernelSpec& s, const double* x, int n, int a_begin, int a_end, double* c1) {
+  HWY_DYNAMIC_DISPATCH(C1RowsImpl)(s, x, n, a_begin, a_end, c1);
+}
+
+void c1_from_table(int nhp, const double* table, const std::size_t* tri, int n, double* c1) {
+  HWY_DYNAMIC_DISPATCH(C1FromTableImpl)(nhp, table, tri, n, c1);
+}
+
+void pair_rows(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,
+               int i_end, double* S) {
+  HWY_DYNAMIC_DISPATCH(PairRowsImpl)(s, x1, nvec, m, l, i_begin, i_end, S);
+}
+
+void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const double* w,
+                    std::size_t stride, int n, int a_begin, int a_end, double* c1) {
+  HWY_DYNAMIC_DISPATCH(FactorC1RowsImpl)(nh, nhp, x, u, w, stride, n, a_begin, a_end, c1);
+}
+
+void factor_diagonals(int nh, int nhp, const double* x1, const double* U, const double* W,
+                      std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
+                      double* S) {
+  HWY_DYNAMIC_DISPATCH(FactorDiagonalsImpl)(nh, nhp, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
+}
+
+void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
+                   int m, int l, double* g, double* S) {
+  HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, perm, nvec, m, l, g, S);
+}
+
+void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
+               double* W) {
+  HWY_DYNAMIC_DISPATCH(CrossSumImpl)(nhp, c1, perm, nvec, m, l, W);
+}
+
+}  // namespace testcore::fast
+#endif  // HWY_ONCE

@@ -1,0 +1,96 @@
+// fast_kernels.h: the vectorised loops of the fast statistic engine.
+//   std::size_t simd_lanes();   doubles per vector on the target chosen at run time
+//   const char* simd_target();  its name, for benchmark output
+// The loops below are compiled once per instruction-set target (Highway's
+// foreach_target) and the best one for the running processor is chosen on
+// the first call, so one binary uses AVX2 or AVX-512 where present.
+//
+// Layout: per-bandwidth quantities are "lane rows" of nhp doubles, nh real
+// bandwidths padded to a whole number of vectors (nhp is a multiple of
+// simd_lanes()); padding lanes hold harmless values and are never read back.
+// Lane rows in tables are 64-byte aligned. Every loop sums in an order
+// fixed by its arguments alone, so a result does not depend on which thread
+// runs it.
+//
+// Left out: non-finite values and scales. Highway's Exp returns 0 for a NaN
+// argument where std::exp returns NaN, so callers keep such input on the
+// reference path (fast_statistic.h says where).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace testcore::fast {
+
+enum class Kernel { gauss, cauchy, doubexp };
+
+// Kernel values per bandwidth. For gauss and doubexp, param[k] = -1/v[k] and
+// the pair kernel is exp(param[k] * D) with D the squared (gauss) or absolute
+// (doubexp) coordinate distance. With stride > 0, a bandwidth k >= stride
+// whose root[k] is 0 is not exponentiated: its scale is 2^squarings times
+// that of bandwidth k - stride, so its kernel is that one's squared
+// `squarings` times (see fast_statistic.cpp). For cauchy, param[k] = 1/v[k]
+// and a coordinate's kernel is 1 / (d^2 param[k] + 1).
+struct KernelSpec {
+  Kernel ker;
+  int nh;                // real bandwidths
+  int nhp;               // padded lane-row length
+  const double* v;       // nhp scales, as the reference forms them
+  const double* param;   // nhp, see above
+  int stride;            // 0: every bandwidth exponentiated
+  int squarings;
+  const int* root;       // nh: 1 where the kernel is exponentiated
+};
+
+std::size_t simd_lanes();
+const char* simd_target();
+
+// Per-coordinate kernel table over value pairs: for hi in [hi_begin, hi_end)
+// and lo < hi, the lane row at table + tri[hi] + lo * nhp holds K_k(x[hi] - x[lo]),
+// with tri[hi] = hi (hi - 1) / 2 * nhp; the table's offsets must fit in 31
+// bits. x is padded as for c1_rows.
+void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
+                const std::size_t* tri, double* table);
+
+// C1 lane rows from the table: (1/n) (sum_{j != a} K_k(x[a] - x[j]) + 1).
+void c1_from_table(int nhp, const double* table, const std::size_t* tri, int n, double* c1);
+
+// C1 rows computed on the fly: for a in [a_begin, a_end), the lane row
+// c1 + a * nhp gets (1/n) sum_{j<n} K_k(x[a] - x[j]). x holds n values and
+// simd_lanes() readable padding after them.
+void c1_rows(const KernelSpec& s, const double* x, int n, int a_begin, int a_end, double* c1);
+
+// Joint term, kernels on the fly: S[k] (nhp lane row) = sum over delay-vector
+// pairs i < j, i in [i_begin, i_end), j < nvec, of prod_l K_k(x1[i+lL] - x1[j+lL]).
+// x1 holds nvec + (m-1) l values and simd_lanes() readable padding.
+void pair_rows(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,
+               int i_end, double* S);
+
+// Double exponential without exponentials: with u[k][a] = exp(-c_k (x[a] - x0))
+// and w[k][a] = exp(c_k (x[a] - x0)) for some centre x0, a coordinate kernel
+// is exp(-c_k |x[a] - x[b]|) = u[k][max] w[k][min]. u and w are nh rows of
+// `stride` doubles, each padded like x.
+// C1 rows as c1_rows computes them.
+void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const double* w,
+                    std::size_t stride, int n, int a_begin, int a_end, double* c1);
+// Joint term as pair_rows, over the diagonals j = i + d, d in [d_begin, d_end),
+// for the permuted series x1 with U[k][t], W[k][t] the u, w of x1[t]. Along a
+// diagonal each coordinate kernel is formed once and serves M pairs.
+// f: scratch of nh rows of `stride` doubles, 64-byte aligned.
+void factor_diagonals(int nh, int nhp, const double* x1, const double* U, const double* W,
+                      std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
+                      double* S);
+
+// Joint term from the table: S as above over all pairs i < j < nvec, for the
+// series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
+// coordinate kernels of a pair are a window of one gathered sequence, so
+// each table row is loaded once and serves M pairs. g: scratch of
+// (nvec + (m-1) l) * nhp doubles, 64-byte aligned.
+void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
+                   int m, int l, double* g, double* S);
+
+// Cross term: W[k] = sum_{i<nvec} prod_l c1[perm[i+lL]][k] (lane rows of c1).
+void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
+               double* W);
+
+}  // namespace testcore::fast

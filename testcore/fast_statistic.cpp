@@ -1,0 +1,288 @@
+// fast_statistic.cpp: see fast_statistic.h.
+#include "testcore/fast_statistic.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numeric>
+
+#include "testcore/settings.h"
+#include "testcore/statistic.h"
+
+namespace testcore::fast {
+namespace {
+
+// Bandwidth k is derived from bandwidth k - stride when param[k] = 2^q
+// param[k - stride] to within this relative difference for every k >= stride
+// (a geometric grid whose ratio over `stride` steps is 2^(q/2) in h for the
+// Gaussian scale, 2^q for the double exponential). The argument -D/v of the
+// reference kernel carries a rounding error of the same size. Each squaring
+// doubles the relative error of the exponential, so a chain is restarted
+// with a fresh exponential after kMaxSquarings of them (error <= 2^4 ulp).
+constexpr double kRatioTolerance = 4 * DBL_EPSILON;
+constexpr int kMaxSquarings = 4;
+
+void derive_squarings(Plan& p) {
+  p.stride = 0;
+  p.squarings = 0;
+  p.root.assign(p.nh, 1);
+  if (p.ker == Kernel::cauchy) return;
+  for (int s = 1; s <= 2 && p.stride == 0; ++s) {
+    for (int q = 1; q <= kMaxSquarings && p.stride == 0; ++q) {
+      bool all = p.nh > s;
+      for (int k = s; k < p.nh && all; ++k)
+        all = std::fabs(p.param[k] - std::ldexp(p.param[k - s], q)) <= kRatioTolerance * std::fabs(p.param[k]);
+      if (all) {
+        p.stride = s;
+        p.squarings = q;
+      }
+    }
+  }
+  if (p.stride == 0) return;
+  std::vector<int> depth(p.nh, 0);
+  for (int k = p.stride; k < p.nh; ++k) {
+    depth[k] = depth[k - p.stride] + p.squarings;
+    if (depth[k] <= kMaxSquarings) {
+      p.root[k] = 0;
+    } else {
+      depth[k] = 0;
+    }
+  }
+}
+
+// Row boundaries splitting the nvec (nvec - 1) / 2 pairs into parts of about
+// equal size; row i holds nvec - 1 - i pairs.
+void split_rows(Plan& p, long long part_pairs) {
+  const long long nv = p.nvec;
+  const long long pairs = nv * (nv - 1) / 2;
+  p.parts = static_cast<int>(std::max<long long>(1, (pairs + part_pairs - 1) / part_pairs));
+  p.part_bounds.assign(p.parts + 1, p.nvec);
+  p.part_bounds[0] = 0;
+  long long done = 0;
+  int part = 1;
+  for (int i = 0; i < p.nvec && part < p.parts; ++i) {
+    done += nv - 1 - i;
+    if (done * p.parts >= pairs * part) p.part_bounds[part++] = i + 1;
+  }
+}
+
+// The same for the diagonals d = 1 .. nvec - 1; diagonal d holds nvec - d pairs.
+void split_diagonals(Plan& p, long long part_pairs) {
+  const long long nv = p.nvec;
+  const long long pairs = nv > 1 ? nv * (nv - 1) / 2 : 0;
+  p.parts = static_cast<int>(std::max<long long>(1, (pairs + part_pairs - 1) / part_pairs));
+  p.part_bounds.assign(p.parts + 1, std::max(1, p.nvec));
+  p.part_bounds[0] = 1;
+  long long done = 0;
+  int part = 1;
+  for (int dd = 1; dd < p.nvec && part < p.parts; ++dd) {
+    done += nv - dd;
+    if (done * p.parts >= pairs * part) p.part_bounds[part++] = dd + 1;
+  }
+}
+
+// Largest c R (scale reciprocal times the range of the values) for which the
+// double exponential is factored: u and w stay within exp(+-32), and the
+// rounding of their arguments, c |x - x0| eps, stays below 64 eps per factor.
+constexpr double kMaxFactorSpan = 64.0;
+
+// Sets up u and w about the midrange when every bandwidth allows it.
+bool factor_doubexp(Plan& p) {
+  if (p.ker != Kernel::doubexp || p.n < 1) return false;
+  const auto [lo, hi] = std::minmax_element(p.x.begin(), p.x.begin() + p.n);
+  const double range = *hi - *lo, x0 = *lo + range / 2;
+  for (int k = 0; k < p.nh; ++k)
+    if (!(range / p.v[k] <= kMaxFactorSpan)) return false;
+  p.row_len = (static_cast<std::size_t>(p.n) + p.lanes + 7) / 8 * 8;
+  p.u.assign(p.nh * p.row_len, 0.0);
+  p.w.assign(p.nh * p.row_len, 0.0);
+  for (int k = 0; k < p.nh; ++k) {
+    const double c = 1.0 / p.v[k];
+    for (int a = 0; a < p.n; ++a) {
+      p.u[k * p.row_len + a] = std::exp(-c * (p.x[a] - x0));
+      p.w[k * p.row_len + a] = std::exp(c * (p.x[a] - x0));
+    }
+  }
+  return true;
+}
+
+template <class F>
+void for_blocks(int n, int threads, F f) {
+  // Blocks of rows; each row is computed by one thread in a fixed order.
+  constexpr int kBlock = 16;
+  const int blocks = (n + kBlock - 1) / kBlock;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+  for (int b = 0; b < blocks; ++b) f(b * kBlock, std::min(n, (b + 1) * kBlock));
+}
+
+// Equal values get bitwise equal C1 rows, whatever order their sums were
+// formed in, so that a replicate's statistic depends only on the sequence
+// of values and two permutations giving the same sequence tie exactly.
+void share_c1_among_equal_values(Plan& p) {
+  std::vector<int> order(p.n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return p.x[a] < p.x[b]; });
+  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+  for (int r = 1, first = p.n > 0 ? order[0] : 0; r < p.n; ++r) {
+    const int a = order[r];
+    if (p.x[a] == p.x[first]) {
+      std::copy_n(p.c1.data() + first * nhp, nhp, p.c1.data() + a * nhp);
+    } else {
+      first = a;
+    }
+  }
+}
+
+}  // namespace
+
+bool kernel_of(char Ker, Kernel& ker) {
+  switch (Ker) {
+    case 'g': ker = Kernel::gauss; return true;
+    case 'c': ker = Kernel::cauchy; return true;
+    case 'd': ker = Kernel::doubexp; return true;
+    default: return false;
+  }
+}
+
+bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kernel ker) {
+  if (m < 1 || l < 1 || nh < 1 || N < 0 || delay_vectors(N, m, l) < 0) return false;
+  for (int i = 0; i < N; ++i)
+    if (!std::isfinite(x[i])) return false;
+  for (int k = 0; k < nh; ++k) {
+    const double v = ker == Kernel::gauss ? 4.0 * h[k] * h[k] : ker == Kernel::doubexp ? 4.0 * h[k] : h[k] * h[k];
+    if (!(std::isfinite(v) && v > 0 && std::isfinite(1.0 / v))) return false;
+  }
+  return true;
+}
+
+void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads,
+               long long part_pairs) {
+  p.ker = ker;
+  p.n = N;
+  p.m = M;
+  p.l = L;
+  p.nh = Nh;
+  p.nvec = N - (M - 1) * L;
+  p.lanes = simd_lanes();
+  p.nhp = static_cast<int>((static_cast<std::size_t>(p.nh) + p.lanes - 1) / p.lanes * p.lanes);
+  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+
+  p.x.assign(static_cast<std::size_t>(N) + p.lanes, 0.0);
+  std::copy(x, x + N, p.x.begin());
+  p.v.assign(nhp, 1.0);
+  p.param.assign(nhp, ker == Kernel::cauchy ? 1.0 : -1.0);
+  p.diag.assign(p.nh, 1.0);
+  for (int k = 0; k < p.nh; ++k) {
+    switch (ker) {  // scales formed exactly as the reference forms them
+      case Kernel::gauss: p.v[k] = 4.0 * h[k] * h[k]; break;
+      case Kernel::doubexp: p.v[k] = 4.0 * h[k]; break;
+      case Kernel::cauchy: p.v[k] = h[k] * h[k]; break;
+    }
+    p.param[k] = ker == Kernel::cauchy ? 1.0 / p.v[k] : -1.0 / p.v[k];
+    double diag = 1.0;
+    for (int c = 0; c < p.m; ++c)
+      diag *= ker == Kernel::cauchy ? 1.0 / (0.0 / p.v[k] + 1.0) : std::exp(-0.0 / p.v[k]);
+    p.diag[k] = diag;
+  }
+  derive_squarings(p);
+  const KernelSpec spec = p.spec();
+
+  const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
+  const std::size_t table_doubles = pairs * nhp;
+  p.table_path = table_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
+                 (path == Path::table ||
+                  (path == Path::automatic && table_doubles * sizeof(double) <= kTableBytes));
+  p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
+  p.tri.clear();
+  p.table.clear();
+  p.factored = false;
+  if (p.table_path) {
+    p.tri.resize(N);
+    for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * nhp;
+    p.table.resize(pairs * nhp);
+    for_blocks(N, threads, [&](int b, int e) { table_rows(spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
+    c1_from_table(p.nhp, p.table.data(), p.tri.data(), N, p.c1.data());
+    p.parts = 1;
+    p.part_bounds = {0, p.nvec};
+  } else if ((p.factored = factor_doubexp(p))) {
+    for_blocks(N, threads, [&](int b, int e) {
+      factor_c1_rows(p.nh, p.nhp, p.x.data(), p.u.data(), p.w.data(), p.row_len, N, b, e, p.c1.data());
+    });
+    split_diagonals(p, part_pairs);
+  } else {
+    for_blocks(N, threads, [&](int b, int e) { c1_rows(spec, p.x.data(), N, b, e, p.c1.data()); });
+    split_rows(p, part_pairs);
+  }
+  share_c1_among_equal_values(p);
+}
+
+void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums) {
+  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+  const KernelSpec spec = p.spec();
+  double* S = sums;
+  double* W = sums + nhp;
+  if (p.nvec < 1) {
+    std::fill(sums, sums + 2 * nhp, 0.0);
+    return;
+  }
+  if (p.table_path) {
+    s.g.resize(static_cast<std::size_t>(p.n) * nhp);
+    diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
+  } else if (p.factored) {
+    const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
+    s.x1.assign(len, 0.0);
+    s.U.assign(rows, 0.0);
+    s.W.assign(rows, 0.0);
+    s.f.resize(rows);
+    for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
+    for (int k = 0; k < p.nh; ++k)
+      for (int t = 0; t < p.n; ++t) {
+        s.U[k * len + t] = p.u[k * len + perm[t]];
+        s.W[k * len + t] = p.w[k * len + perm[t]];
+      }
+    factor_diagonals(p.nh, p.nhp, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
+                     p.part_bounds[part], p.part_bounds[part + 1], s.f.data(), S);
+  } else {
+    s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
+    for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
+    std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
+    pair_rows(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+  }
+  if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, W);
+}
+
+void finish_row(const Plan& p, const double* const* part_sums, double* Q) {
+  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+  const double nv = p.nvec;
+  for (int k = 0; k < p.nh; ++k) {
+    if (p.nvec < 1) {
+      Q[k] = 0.0;  // no delay vector: nothing is added, as in the reference
+      continue;
+    }
+    double S = 0.0;
+    for (int c = 0; c < p.parts; ++c) S += part_sums[c][k];
+    const double J = (p.diag[k] * nv + 2.0 * S) / (nv * nv);
+    Q[k] = J - 2.0 * part_sums[0][nhp + k] / nv;
+  }
+}
+
+int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path,
+                long long part_pairs) {
+  Kernel ker;
+  if (!kernel_of(Ker, ker) || !usable(x, N, h, Nh, M, L, ker)) return statistic_for(Ker)(Q, x, N, h);
+  Plan p;
+  make_plan(p, ker, x, N, h, path, 1, part_pairs);
+  std::vector<std::int32_t> perm(N);
+  std::iota(perm.begin(), perm.end(), 0);
+  Scratch s;
+  std::vector<double> sums(static_cast<std::size_t>(p.parts) * 2 * p.nhp);
+  std::vector<const double*> parts(p.parts);
+  for (int c = 0; c < p.parts; ++c) {
+    parts[c] = sums.data() + static_cast<std::size_t>(c) * 2 * p.nhp;
+    replicate_part(p, perm.data(), c, s, sums.data() + static_cast<std::size_t>(c) * 2 * p.nhp);
+  }
+  finish_row(p, parts.data(), Q);
+  return 0;
+}
+
+}  // namespace testcore::fast

@@ -1,0 +1,140 @@
+// fast_statistic.h: the kernel statistic of many permutations of one series,
+// computed much faster than the reference sqdist_* functions and equal to it
+// up to rounding (relative 1e-12 in the tests).
+//   void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads);
+//   void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
+//   void finish_row(const Plan& p, const double* const* part_sums, double* Q);
+//   int  fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path);
+// A permutation only reorders the values, so everything that depends on the
+// multiset of values is computed once per test (the Plan):
+//   - C1[a][k] = (1/N) sum_j K_k(x[a] - x[j]), looked up through the permutation;
+//   - for short series, a table of per-coordinate kernels K_k(x[a] - x[b]) over
+//     all value pairs a < b, so that a replicate needs loads and
+//     multiplications and no exponential (Path::table; along a diagonal of
+//     pairs the M-coordinate products are sliding-window products);
+//   - for long series, where the table would not stay in cache, only O(N)
+//     numbers: the pair kernels are evaluated on the fly with a vectorised
+//     exponential (Path::direct).
+// The kernel is symmetric with K(0) = 1, so only pairs i < j are summed and
+// the diagonal contributes Nvec K(0)^M exactly. With J = (Nvec K(0)^M +
+// 2 S) / Nvec^2 and W = (1/Nvec) sum_i prod_l C1[perm(i+lL)], the row is J - 2W.
+//
+// Where the reference takes one exponential of a pair's summed coordinate
+// distance, the table path multiplies per-coordinate kernels: equal up to
+// rounding. On the direct path:
+//   - a bandwidth whose scale is 2^q (q <= 4) times that of the one `stride`
+//     (1 or 2) places earlier, to within rounding, takes that kernel squared
+//     q times (exp(2y) = exp(y)^2); the default grid then needs one
+//     exponential per pair for the Gaussian kernel and two for the double
+//     exponential instead of five;
+//   - the double exponential needs none at all: exp(-c |a - b|) =
+//     exp(-c (max - x0)) exp(c (min - x0)) factors into per-value numbers
+//     (x0 the midrange), used while c times the range of the values is at most
+//     64, so that rounding in the factors stays below 64 ulp.
+// The error of either is of the size of the rounding of the reference's own
+// argument -D/v, a few ulp per pair kernel.
+//
+// Each value depends only on the sequence of values of the replicate, never
+// on the thread that computes it or on how replicates are grouped: two
+// permutations that give the same sequence (tied values) give the same row
+// exactly. A replicate of a long series is split into parts (row or
+// diagonal ranges fixed by Nvec alone) that threads may share, and
+// finish_row adds the parts in order.
+//
+// Left out: input the vectorised exponential does not treat as std::exp
+// does. usable() is false for non-finite values or scales; callers then use
+// the reference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "testcore/fast_kernels.h"
+
+namespace testcore::fast {
+
+enum class Path { automatic, table, direct };
+
+// Storage on 64-byte boundaries: vector loads of lane rows are aligned, and
+// a lane row of 8 doubles is one cache line.
+template <class T>
+struct CacheAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kAlign{64};
+  CacheAligned() = default;
+  template <class U>
+  CacheAligned(const CacheAligned<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, kAlign); }
+  friend bool operator==(const CacheAligned&, const CacheAligned&) { return true; }
+};
+using AlignedVector = std::vector<double, CacheAligned<double>>;
+
+// Largest table of the table path; beyond it the direct path is faster.
+inline constexpr std::size_t kTableBytes = std::size_t{1} << 20;
+
+// Pairs per part of a long replicate: a few milliseconds of work, fine
+// enough to keep many threads busy on one replicate, coarse enough that the
+// per-part gather of the permuted series costs nothing.
+inline constexpr long long kPartPairs = 1 << 20;
+
+// Everything a test computes once, read-only afterwards.
+struct Plan {
+  Kernel ker = Kernel::gauss;
+  int n = 0, m = 1, l = 1, nh = 0, nhp = 0, nvec = 0;
+  std::size_t lanes = 1;
+  bool table_path = false;
+  bool factored = false;          // direct path, double exponential without exponentials
+  int parts = 1;                  // parts per replicate
+  std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
+  AlignedVector x;                // the series, n values + lanes of zero padding
+  AlignedVector v, param;         // nhp scales and kernel parameters (see KernelSpec)
+  int stride = 0, squarings = 0;  // squaring derivations (KernelSpec)
+  std::vector<int> root;          // nh
+  std::vector<double> diag;       // nh: K_k(0)^M, a diagonal pair's kernel
+  AlignedVector c1;               // n lane rows
+  std::vector<std::size_t> tri;   // n: offset of table row hi (table path)
+  AlignedVector table;            // n (n - 1) / 2 lane rows (table path)
+  std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
+  AlignedVector u, w;             // factored: nh rows (factor_diagonals)
+  KernelSpec spec() const {
+    return {ker, nh, nhp, v.data(), param.data(), stride, squarings, root.data()};
+  }
+};
+
+// Per-thread working storage for replicate_part.
+struct Scratch {
+  AlignedVector x1;    // the permuted series, padded (direct path)
+  AlignedVector g;     // one diagonal's gathered kernels (table path)
+  AlignedVector U, W;  // u and w along the permuted series (factored)
+  AlignedVector f;     // one diagonal's coordinate kernels (factored)
+};
+
+bool kernel_of(char Ker, Kernel& ker);
+
+// True when the fast statistic treats this input as the reference does:
+// finite values, positive scales whose reciprocals are finite, M, L >= 1
+// and Nvec >= 0.
+bool usable(const double* x, int N, const double* h, int Nh, int M, int L, Kernel ker);
+
+// Reads the process-wide M, L and Nh. threads > 1 shares the once-per-test
+// work (results do not depend on it). part_pairs sizes the parts (tests
+// use small ones to exercise the split).
+void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads,
+               long long part_pairs = kPartPairs);
+
+// Sums of part `part` of the replicate x[perm[0..N-1]]: sums[0..nhp) the
+// joint pair sum S, and for part 0 sums[nhp..2nhp) the cross sum W.
+void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
+
+// Q[0..Nh) from the parts' sums, added in part order.
+void finish_row(const Plan& p, const double* const* part_sums, double* Q);
+
+// The statistic of one series, as sqdist_* computes it (for tests and
+// benchmarks); the reference is used where usable() is false.
+int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h,
+                Path path = Path::automatic, long long part_pairs = kPartPairs);
+
+}  // namespace testcore::fast

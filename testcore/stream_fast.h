@@ -1,0 +1,52 @@
+// stream_fast.h: the uniform draws of rng.h, taken faster.
+//   double next_uniform(Stream& s);           same value and new state as ran1(s)
+//   void   skip_uniforms(Stream& s, long long n);  as n calls of ran1(s), values unused
+// ran1 takes the Park-Miller step with Schrage's factorisation, a chain of
+// a division by a constant and two products per draw. Here the step is one
+// 64-bit product reduced modulo 2^31 - 1 (2^31 = 1 mod m, so the high bits
+// fold onto the low ones), which gives the same state for every state from
+// 1 to 2^31 - 1; the shuffle table, iy, the scale and the cap are those of
+// ran1. A draw that (re)fills the table goes through ran1 itself. The held
+// normal deviate is untouched, as ran1 leaves it.
+//
+// The fast engine draws its permutations and tie-breaks with next_uniform;
+// the power study uses skip_uniforms to find where each simulation's stream
+// starts without running the tests in between.
+#pragma once
+
+#include <cstdint>
+
+#include "testcore/rng.h"
+
+namespace testcore {
+
+namespace stream_detail {
+inline constexpr std::uint64_t kA = 16807;
+inline constexpr std::uint64_t kM = 2147483647;  // 2^31 - 1
+inline constexpr int kSlotShift = 26;            // iy / 2^26: the table slot of a value
+inline constexpr double kScale = 4.656612875245797e-10;
+inline constexpr double kCap = 0.99999988;
+
+// 16807 s mod (2^31 - 1) for 1 <= s <= 2^31 - 1.
+inline std::int32_t step(std::int32_t s) {
+  const std::uint64_t p = kA * static_cast<std::uint64_t>(s);
+  std::uint64_t r = (p & kM) + (p >> 31);
+  if (r >= kM) r -= kM;
+  return static_cast<std::int32_t>(r);
+}
+}  // namespace stream_detail
+
+inline double next_uniform(Stream& s) {
+  if (s.seed <= 0 || s.gen.iy == 0) return ran1(s);
+  const std::int32_t state = stream_detail::step(s.seed);
+  s.seed = state;
+  const int j = s.gen.iy >> stream_detail::kSlotShift;
+  s.gen.iy = s.gen.iv[j];
+  s.gen.iv[j] = state;
+  const double temp = stream_detail::kScale * s.gen.iy;
+  return temp > stream_detail::kCap ? stream_detail::kCap : temp;
+}
+
+void skip_uniforms(Stream& s, long long n);
+
+}  // namespace testcore

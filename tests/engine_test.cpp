@@ -1,0 +1,229 @@
+// run_permtest, the fast engine, against the plain permtest: p-values, the
+// overall p-value and the stream's final state identical on continuous
+// series, for any number of threads; exact ties where they are exact.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "testcore/engine.h"
+#include "testcore/permtest.h"
+#include "testcore/rng.h"
+#include "testcore/settings.h"
+#include "tests/same_stream.h"
+
+using namespace testcore;
+
+namespace {
+
+struct Outcome {
+  std::vector<double> x1, Q, pval, T;
+  double Tpval = 0;
+  Stream rng;
+};
+
+// One test of x from the stream `start`, by the reference or the fast engine.
+Outcome run(bool reference, int threads, const Stream& start, const std::vector<double>& x,
+        const std::vector<double>& h, int B, char Ker) {
+  Outcome r;
+  const int n = static_cast<int>(x.size());
+  r.x1.assign(n, 0.0);
+  r.Q.assign(static_cast<std::size_t>(B) * Nh, 0.0);
+  r.pval.assign(r.Q.size(), 0.0);
+  r.T.assign(B, 0.0);
+  r.rng = start;
+  r.Tpval = reference ? permtest(r.rng, x.data(), n, r.x1.data(), r.Q.data(), r.pval.data(),
+                                 r.T.data(), h.data(), B, Ker)
+                      : run_permtest({false, threads}, r.rng, x.data(), n, r.x1.data(), r.Q.data(),
+                                     r.pval.data(), r.T.data(), h.data(), B, Ker);
+  return r;
+}
+
+void expect_same_results(const Outcome& fast, const Outcome& ref, const std::string& note) {
+  EXPECT_EQ(fast.pval, ref.pval) << note;
+  EXPECT_EQ(fast.T, ref.T) << note;
+  EXPECT_EQ(fast.Tpval, ref.Tpval) << note;
+  EXPECT_EQ(fast.x1, ref.x1) << note;
+  expect_same_stream(fast.rng, ref.rng, note.c_str());
+  for (std::size_t i = 0; i < ref.Q.size(); ++i)
+    ASSERT_NEAR(fast.Q[i], ref.Q[i], 1e-11 * std::fabs(ref.Q[i])) << note << " Q entry " << i;
+}
+
+int draw_int(Stream& s, int lo, int hi) { return lo + static_cast<int>(ran1(s) * (hi - lo + 1)); }
+
+// A random continuous setting and series, drawn from `data`.
+struct Draw {
+  std::vector<double> x, h;
+  int B;
+  std::string note;
+};
+Draw draw_setting(Stream& data, char Ker, int n_lo, int n_hi, int B_hi) {
+  Draw d;
+  M = draw_int(data, 2, 3);
+  L = draw_int(data, 1, 2);
+  Nh = draw_int(data, 1, 6);
+  d.B = draw_int(data, 1, B_hi);
+  const int n = draw_int(data, std::max(n_lo, (M - 1) * L + 1), n_hi);
+  d.x.resize(n);
+  for (double& v : d.x) v = gasdev(data);
+  d.h.resize(Nh);
+  makegrid(d.h.data(), Nh, 0.2 + ran1(data), 1.0 + 2 * ran1(data));
+  d.note = std::string("Ker ") + Ker + " N " + std::to_string(n) + " M " + std::to_string(M) +
+           " L " + std::to_string(L) + " Nh " + std::to_string(Nh) + " B " + std::to_string(d.B);
+  return d;
+}
+
+TEST(RunPermtest, SameAsReferenceOnRandomContinuousSeries) {
+  // From 12 values on: a shorter series has so few orderings that two of the
+  // B permutations are often each other's reverse, which gives the same
+  // statistic up to rounding, and rounding then decides the tie.
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream data;
+    data.seed = -(1000 + Ker);
+    for (int rep = 0; rep < 200; ++rep) {
+      const Draw d = draw_setting(data, Ker, 12, 40, 40);
+      Stream start;
+      start.seed = -draw_int(data, 1, 1 << 30);
+      const Outcome ref = run(true, 1, start, d.x, d.h, d.B, Ker);
+      expect_same_results(run(false, 1, start, d.x, d.h, d.B, Ker), ref, d.note);
+    }
+  }
+}
+
+TEST(RunPermtest, SameAsReferenceOnSeriesBeyondTheTable) {
+  // 190 to 240 values take the on-the-fly path (and, for the double
+  // exponential, its factored form); several threads share the replicates.
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream data;
+    data.seed = -(2000 + Ker);
+    for (int rep = 0; rep < 2; ++rep) {
+      const Draw d = draw_setting(data, Ker, 190, 240, 12);
+      Stream start;
+      const Outcome ref = run(true, 1, start, d.x, d.h, d.B, Ker);
+      expect_same_results(run(false, 3, start, d.x, d.h, d.B, Ker), ref, d.note);
+    }
+  }
+}
+
+TEST(RunPermtest, ResultsDoNotDependOnTheThreadCount) {
+  Stream data;
+  for (char Ker : {'g', 'c', 'd'})
+    for (int n_lo : {30, 200}) {
+      const Draw d = draw_setting(data, Ker, n_lo, n_lo + 20, 30);
+      Stream start;
+      const Outcome one = run(false, 1, start, d.x, d.h, d.B, Ker);
+      for (int threads : {2, 5}) {
+        const Outcome many = run(false, threads, start, d.x, d.h, d.B, Ker);
+        EXPECT_EQ(many.Q, one.Q) << d.note << " threads " << threads;
+        EXPECT_EQ(many.pval, one.pval) << d.note;
+        EXPECT_EQ(many.Tpval, one.Tpval) << d.note;
+        expect_same_stream(many.rng, one.rng, d.note.c_str());
+      }
+    }
+}
+
+TEST(RunPermtest, EmbeddingDimensionOneTiesEveryReplicateExactly) {
+  // With M = 1 the statistic is the same for every ordering of the values:
+  // every row is the observed one, so each p-value is ceil(U B) / B from its
+  // own tie-break draw, and the draws are those of the reference.
+  M = 1;
+  L = 1;
+  Nh = 3;
+  const int B = 25;
+  Stream data;
+  std::vector<double> x(30), h(3);
+  for (double& v : x) v = gasdev(data);
+  makegrid(h.data(), 3, 0.5, 2.0);
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream start, probe;
+    const Outcome fast = run(false, 1, start, x, h, B, Ker);
+    for (int b = 1; b < B; ++b)
+      for (int k = 0; k < Nh; ++k) ASSERT_EQ(fast.Q[b * Nh + k], fast.Q[k]) << Ker;
+    for (long long i = 0; i < static_cast<long long>(B - 1) * 29; ++i) ran1(probe);
+    int C = 0, Ttail = 0;
+    std::vector<double> T(B, 1.0);
+    for (int b = 0; b < B; ++b) {
+      for (int k = 0; k < Nh; ++k) {
+        const double p = std::ceil(ran1(probe) * B) / B;
+        EXPECT_EQ(fast.pval[b * Nh + k], p) << Ker << " b " << b << " k " << k;
+        T[b] = std::min(T[b], p);
+      }
+      C += T[b] < T[0];
+      Ttail += T[b] == T[0];
+    }
+    EXPECT_EQ(fast.Tpval, (C + std::ceil(ran1(probe) * Ttail)) / B) << Ker;
+    expect_same_stream(fast.rng, probe, "M = 1");
+    expect_same_stream(fast.rng, run(true, 1, start, x, h, B, Ker).rng, "M = 1 against the reference");
+  }
+}
+
+TEST(RunPermtest, ConstantSeriesTiesExactlyAsInTheReference) {
+  // Every permutation is the series itself: all rows tie in both engines.
+  M = 2;
+  L = 1;
+  Nh = 5;
+  std::vector<double> h(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  const std::vector<double> x(8, 1.25);
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream start;
+    const Outcome ref = run(true, 1, start, x, h, 40, Ker);
+    const Outcome fast = run(false, 1, start, x, h, 40, Ker);
+    EXPECT_EQ(fast.pval, ref.pval) << Ker;
+    EXPECT_EQ(fast.Tpval, ref.Tpval) << Ker;
+    expect_same_stream(fast.rng, ref.rng, "constant series");
+  }
+}
+
+TEST(RunPermtest, PermutationsGivingTheSameSequenceTieExactly) {
+  // Three zeros and three ones have 20 orderings: among 80 permutations many
+  // repeat one, and each repeat must reproduce its row bit for bit.
+  M = 2;
+  L = 1;
+  Nh = 5;
+  const int B = 80;
+  std::vector<double> h(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  const std::vector<double> x = {0, 1, 1, 0, 1, 0};
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream start, replay;
+    const Outcome fast = run(false, 1, start, x, h, B, Ker);
+    std::vector<std::vector<double>> seq(B, x);
+    for (int b = 1; b < B; ++b) shuffle(replay, seq[b].data(), x.data(), 6);
+    int repeats = 0;
+    for (int b = 0; b < B; ++b)
+      for (int c = 0; c < b; ++c)
+        if (seq[b] == seq[c]) {
+          ++repeats;
+          for (int k = 0; k < Nh; ++k) EXPECT_EQ(fast.Q[b * Nh + k], fast.Q[c * Nh + k]) << Ker;
+        }
+    EXPECT_GT(repeats, 50) << Ker;
+  }
+}
+
+TEST(RunPermtest, InputOutsideTheFastPathRunsTheReference) {
+  // A NaN makes every row NaN; the fast engine hands such input to permtest.
+  M = 2;
+  L = 1;
+  Nh = 2;
+  std::vector<double> h = {1.0, 0.5}, x = {0.5, -1.0, NAN, 2.0, 0.25, -0.5};
+  Stream start;
+  const Outcome ref = run(true, 1, start, x, h, 10, 'g');
+  const Outcome fast = run(false, 4, start, x, h, 10, 'g');
+  for (double q : fast.Q) EXPECT_TRUE(std::isnan(q));
+  EXPECT_EQ(fast.pval, ref.pval);
+  EXPECT_EQ(fast.Tpval, ref.Tpval);
+  expect_same_stream(fast.rng, ref.rng, "NaN series");
+}
+
+TEST(EngineThreads, AllCoresCappedByTheOption) {
+  const int available = omp_get_max_threads();
+  EXPECT_EQ(engine_threads({false, 0}), available);
+  EXPECT_EQ(engine_threads({false, 1}), 1);
+  EXPECT_EQ(engine_threads({false, available + 7}), available);
+  EXPECT_EQ(engine_threads({true, 0}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The fast statistic against the reference sqdist_*: both paths, every
+// kernel, M, L, several grids, short and long series, parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "testcore/fast_statistic.h"
+#include "testcore/rng.h"
+#include "testcore/settings.h"
+#include "testcore/statistic.h"
+
+using namespace testcore;
+
+namespace {
+
+struct Grid {
+  int nh;
+  double hmin, hmax;
+  const char* note;
+};
+const Grid kGrids[] = {
+    {5, 0.5, 2.0, "default: scales in ratio 2 (Gaussian) and sqrt 2 (double exponential)"},
+    {3, 0.3, 1.7, "no power-of-two ratios: every bandwidth exponentiated"},
+    {9, 0.25, 4.0, "more bandwidths than the specialised loops take"},
+    {1, 1.3, 1.3, "one bandwidth"},
+};
+
+double kernel(char ker, double d, double h) {
+  switch (ker) {
+    case 'g': return std::exp(-d * d / (4 * h * h));
+    case 'c': return 1 / (1 + d * d / (h * h));
+    default: return std::exp(-std::fabs(d) / (4 * h));
+  }
+}
+
+// |J| + 2 |W| for bandwidth h, where the statistic is J - 2 W: the size of
+// the terms, against which rounding is measured (J - 2 W may be a difference
+// of close numbers).
+double term_size(char ker, const std::vector<double>& x, double h, double Q) {
+  const int n = static_cast<int>(x.size()), nvec = n - (M - 1) * L;
+  if (nvec < 1) return 1.0;
+  std::vector<double> c1(n, 0.0);
+  for (int t = 0; t < n; ++t)
+    for (int j = 0; j < n; ++j) c1[t] += kernel(ker, x[t] - x[j], h) / n;
+  double W = 0;
+  for (int i = 0; i < nvec; ++i) {
+    double w = 1;
+    for (int l = 0; l < M; ++l) w *= c1[i + l * L];
+    W += w / nvec;
+  }
+  return std::fabs(Q + 2 * W) + 2 * W;
+}
+
+struct Setting {
+  char ker;
+  int m, l;
+  const Grid* grid;
+};
+
+std::string describe(const Setting& s, int n, const char* path) {
+  return std::string("Ker ") + s.ker + " M " + std::to_string(s.m) + " L " + std::to_string(s.l) +
+         " N " + std::to_string(n) + " Nh " + std::to_string(s.grid->nh) + " " + path + " (" +
+         s.grid->note + ")";
+}
+
+// Fast rows against the reference row, to 1e-12 of the size of the terms.
+void expect_agreement(const Setting& s, const std::vector<double>& x, long long part_pairs) {
+  M = s.m;
+  L = s.l;
+  Nh = s.grid->nh;
+  const int n = static_cast<int>(x.size());
+  std::vector<double> h(Nh), ref(Nh), fast(Nh);
+  makegrid(h.data(), Nh, s.grid->hmin, s.grid->hmax);
+  statistic_for(s.ker)(ref.data(), x.data(), n, h.data());
+  for (const auto path : {fast::Path::table, fast::Path::direct}) {
+    const char* name = path == fast::Path::table ? "table" : "direct";
+    fast::fast_sqdist(s.ker, fast.data(), x.data(), n, h.data(), path, part_pairs);
+    for (int k = 0; k < Nh; ++k) {
+      const double tol = 1e-12 * term_size(s.ker, x, h[k], ref[k]);
+      EXPECT_NEAR(fast[k], ref[k], tol) << describe(s, n, name) << " k " << k;
+    }
+  }
+}
+
+std::vector<double> normal_series(Stream& rng, int n) {
+  std::vector<double> x(n);
+  for (double& v : x) v = gasdev(rng);
+  return x;
+}
+
+TEST(FastStatistic, AgreesWithReferenceOnEveryKernelEmbeddingAndGrid) {
+  Stream rng;
+  for (const Grid& grid : kGrids)
+    for (char ker : {'g', 'c', 'd'})
+      for (int m : {1, 2, 3})
+        for (int l : {1, 2})
+          for (int n : {1, 2, 5, 17, 100}) {
+            if (n < (m - 1) * l) continue;  // Nvec < 0: outside the statistic's domain
+            expect_agreement({ker, m, l, &grid}, normal_series(rng, n), fast::kPartPairs);
+          }
+}
+
+TEST(FastStatistic, AgreesOnLongerSeriesSplitIntoParts) {
+  // 300 values: beyond the table path's automatic range. Parts of 1000 pairs
+  // split each replicate into about 45 row or diagonal ranges.
+  Stream rng;
+  for (char ker : {'g', 'c', 'd'})
+    for (int m : {2, 3})
+      for (long long part_pairs : {fast::kPartPairs, 1000LL})
+        expect_agreement({ker, m, 1, &kGrids[0]}, normal_series(rng, 300), part_pairs);
+}
+
+TEST(FastStatistic, HandCheckedRows) {
+  // x = (0, 2), M = 2, h = 1: one delay vector, entry 1 - (1 + K(2))^2 / 2.
+  struct Row {
+    char ker;
+    double expected;
+    const char* note;
+  };
+  const Row rows[] = {{'g', 1 - std::pow(1 + std::exp(-1.0), 2) / 2, "Gaussian, K(2) = e^-1"},
+                      {'c', 0.28, "Cauchy, K(2) = 0.2"},
+                      {'d', 1 - std::pow(1 + std::exp(-0.5), 2) / 2, "double exponential, K(2) = e^-1/2"}};
+  M = 2;
+  L = 1;
+  Nh = 1;
+  const double x[] = {0, 2}, h = 1;
+  for (const Row& r : rows)
+    for (const auto path : {fast::Path::table, fast::Path::direct}) {
+      double Q = 0;
+      fast::fast_sqdist(r.ker, &Q, x, 2, &h, path);
+      EXPECT_NEAR(Q, r.expected, 1e-15) << r.note;
+    }
+}
+
+TEST(FastStatistic, ExactRows) {
+  Nh = 2;
+  const double h[] = {2.0, 0.5};
+  for (char ker : {'g', 'c', 'd'})
+    for (const auto path : {fast::Path::table, fast::Path::direct}) {
+      double Q[2];
+      // One value, M = 1: J = K(0) = 1 and W = C1 = 1, so exactly -1.
+      M = 1;
+      L = 1;
+      const double one = 2.385;
+      fast::fast_sqdist(ker, Q, &one, 1, h, path);
+      EXPECT_EQ(Q[0], -1.0) << ker;
+      EXPECT_EQ(Q[1], -1.0) << ker;
+      // Nvec = 0: nothing is added, a row of zeros.
+      M = 3;
+      L = 2;
+      const double four[] = {2.385, -0.75, 1.5, 0.125};
+      fast::fast_sqdist(ker, Q, four, 4, h, path);
+      EXPECT_EQ(Q[0], 0.0) << ker;
+      EXPECT_EQ(Q[1], 0.0) << ker;
+    }
+}
+
+TEST(FastStatistic, ConstantSeriesGivesMinusOne) {
+  M = 3;
+  L = 1;
+  Nh = 5;
+  std::vector<double> h(5), Q(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  const std::vector<double> x(40, 2.385);
+  for (char ker : {'g', 'c', 'd'})
+    for (const auto path : {fast::Path::table, fast::Path::direct}) {
+      fast::fast_sqdist(ker, Q.data(), x.data(), 40, h.data(), path);
+      for (double q : Q) EXPECT_NEAR(q, -1.0, 1e-14) << ker;
+    }
+}
+
+TEST(FastStatistic, EqualSequencesFromDifferentPermutationsGiveEqualRows) {
+  // Values tied in pairs: swapping the two members of a pair changes the
+  // permutation but not the sequence, and must not change a single bit.
+  M = 2;
+  L = 1;
+  Nh = 5;
+  std::vector<double> h(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  const std::vector<double> x = {0.3, -1.1, 0.3, 2.2, -1.1, 0.7, 2.2, 0.7, 1.9, -0.4};
+  std::vector<std::int32_t> a = {0, 1, 3, 5, 8, 9, 2, 4, 6, 7}, b = {2, 4, 6, 7, 8, 9, 0, 1, 3, 5};
+  for (int t = 0; t < 10; ++t) ASSERT_EQ(x[a[t]], x[b[t]]);
+  for (char Ker : {'g', 'c', 'd'})
+    for (const auto path : {fast::Path::table, fast::Path::direct}) {
+      fast::Kernel ker;
+      ASSERT_TRUE(fast::kernel_of(Ker, ker));
+      fast::Plan p;
+      fast::make_plan(p, ker, x.data(), 10, h.data(), path, 1);
+      std::vector<double> sa(2 * p.nhp), sb(2 * p.nhp), qa(5), qb(5);
+      fast::Scratch s;
+      ASSERT_EQ(p.parts, 1);
+      fast::replicate_part(p, a.data(), 0, s, sa.data());
+      fast::replicate_part(p, b.data(), 0, s, sb.data());
+      const double* pa = sa.data();
+      const double* pb = sb.data();
+      fast::finish_row(p, &pa, qa.data());
+      fast::finish_row(p, &pb, qb.data());
+      EXPECT_EQ(qa, qb) << Ker;
+    }
+}
+
+TEST(FastStatistic, UsableOnlyWhereItMatchesTheReference) {
+  const double h[] = {1.0, 0.5};
+  const double finite[] = {0.5, 1.5, -2.0};
+  const double with_nan[] = {0.5, NAN, -2.0};
+  const double with_inf[] = {0.5, INFINITY, -2.0};
+  const double zero_h[] = {1.0, 0.0};
+  const double tiny_h[] = {1.0, 1e-170};  // 4 h^2 underflows to 0
+  EXPECT_TRUE(fast::usable(finite, 3, h, 2, 2, 1, fast::Kernel::gauss));
+  EXPECT_FALSE(fast::usable(with_nan, 3, h, 2, 2, 1, fast::Kernel::gauss));
+  EXPECT_FALSE(fast::usable(with_inf, 3, h, 2, 2, 1, fast::Kernel::cauchy));
+  EXPECT_FALSE(fast::usable(finite, 3, zero_h, 2, 2, 1, fast::Kernel::doubexp));
+  EXPECT_FALSE(fast::usable(finite, 3, tiny_h, 2, 2, 1, fast::Kernel::gauss));
+  EXPECT_FALSE(fast::usable(finite, 3, h, 2, 3, 2, fast::Kernel::gauss));  // Nvec < 0
+  EXPECT_FALSE(fast::usable(finite, 3, h, 2, 0, 1, fast::Kernel::gauss));
+}
+
+}  // namespace
