@@ -1,12 +1,14 @@
 // fuzz_datafile: the data-file reader, then, on what it accepts, the test
-// itself on the settings the first bytes choose. Every input must end in a
-// p-value or a refusal; a crash, a hang or a sanitizer report is a fault.
+// itself (plain and fast engines) on the settings the first bytes choose.
+// Every input must end in a p-value or a refusal; a crash, a hang or a
+// sanitizer report is a fault.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "orvith_data/datafile.h"
+#include "testcore/engine.h"
 #include "testcore/permtest.h"
 #include "testcore/settings.h"
 #include "testcore/transforms.h"
@@ -40,10 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testcore::N = n;
   std::vector<double> h(s.Nh), x1(n), Q(s.B * s.Nh), pval(s.B * s.Nh), T(s.B);
   testcore::makegrid(h.data(), s.Nh, s.hmin, s.hmax);
-  testcore::Stream rng;
-  const double p = testcore::permtest(rng, x.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
-                                      h.data(), s.B, s.Ker);
-  // A finite, non-constant series gives a p-value that is a multiple of 1/B in (0, 1].
-  if (!(p > 0 && p <= 1) || std::fabs(p * s.B - std::round(p * s.B)) > 1e-9) __builtin_trap();
+  // Both engines, from the same stream: each gives a p-value that is a
+  // multiple of 1/B in (0, 1], and both make exactly the same draws.
+  testcore::Stream ref_rng, fast_rng;
+  const double pr = testcore::permtest(ref_rng, x.data(), n, x1.data(), Q.data(), pval.data(),
+                                       T.data(), h.data(), s.B, s.Ker);
+  const double pf = testcore::run_permtest(testcore::EngineOptions{false, 2}, fast_rng, x.data(), n,
+                                           x1.data(), Q.data(), pval.data(), T.data(), h.data(),
+                                           s.B, s.Ker);
+  for (double p : {pr, pf})
+    if (!(p > 0 && p <= 1) || std::fabs(p * s.B - std::round(p * s.B)) > 1e-9) __builtin_trap();
+  if (ref_rng.seed != fast_rng.seed) __builtin_trap();
   return 0;
 }
