@@ -23,10 +23,10 @@ constexpr std::size_t kPermBytes = std::size_t{4} << 20;
 
 // The same forward Fisher-Yates as shuffle(), on positions instead of values,
 // with the same draws: afterwards x[perm[t]] is what shuffle() puts in x1[t].
-void shuffle_indices(Stream& rng, std::int32_t* perm, int n) {
+void shuffle_indices(UniformRun& draws, std::int32_t* perm, int n) {
   std::iota(perm, perm + n, 0);
   for (int i = 0; i < n - 1; ++i) {
-    const double U = next_uniform(rng);
+    const double U = draws.next();
     const int j = i + static_cast<int>(U * (n - i));
     const std::int32_t tmp = perm[i];
     perm[i] = perm[j];
@@ -40,15 +40,12 @@ void statistics(const fast::Plan& plan, const std::int32_t* perms, int nb, int b
   const std::size_t lane_rows = 2 * static_cast<std::size_t>(plan.nhp);
   const long long tasks = static_cast<long long>(nb) * plan.parts;
   sums.resize(static_cast<std::size_t>(tasks) * lane_rows);
-#pragma omp parallel num_threads(threads) if (threads > 1 && tasks > 1)
-  {
-    fast::Scratch scratch;
-#pragma omp for schedule(dynamic, 1)
-    for (long long t = 0; t < tasks; ++t) {
-      const std::int32_t* perm = perms + (t / plan.parts) * plan.n;
-      fast::replicate_part(plan, perm, static_cast<int>(t % plan.parts), scratch,
-                           sums.data() + t * lane_rows);
-    }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1 && tasks > 1)
+  for (long long t = 0; t < tasks; ++t) {
+    thread_local fast::Scratch scratch;  // kept by each thread from test to test
+    const std::int32_t* perm = perms + (t / plan.parts) * plan.n;
+    fast::replicate_part(plan, perm, static_cast<int>(t % plan.parts), scratch,
+                         sums.data() + t * lane_rows);
   }
   std::vector<const double*> parts(plan.parts);
   for (int r = 0; r < nb; ++r) {
@@ -73,11 +70,13 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
     return permtest(rng, x, N, x1, Q, pval, T, h, B, Ker);
   const int threads = engine_threads(opt);
   const std::size_t nh = static_cast<std::size_t>(Nh);
-  fast::Plan plan;
+  // Kept by the calling thread from test to test, so that a power study's
+  // thousands of tests reuse one table and set of buffers.
+  thread_local fast::Plan plan;
+  thread_local std::vector<double> sums;
+  thread_local std::vector<std::int32_t> perms;
   fast::make_plan(plan, ker, x, N, h, fast::Path::automatic, threads);
 
-  std::vector<double> sums;
-  std::vector<std::int32_t> perms;
   if (M == 1) {
     // Permutation-invariant: the observed row serves every replicate exactly.
     perms.resize(N);
@@ -95,12 +94,15 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
   perms.resize(static_cast<std::size_t>(batch) * N);
   for (int b0 = 0; b0 < B; b0 += batch) {
     const int nb = std::min(batch, B - b0);
-    for (int r = 0; r < nb; ++r) {
-      std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * N;
-      if (b0 + r == 0) {
-        std::iota(perm, perm + N, 0);  // the observed series
-      } else {
-        shuffle_indices(rng, perm, N);
+    {
+      UniformRun draws(rng);
+      for (int r = 0; r < nb; ++r) {
+        std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * N;
+        if (b0 + r == 0) {
+          std::iota(perm, perm + N, 0);  // the observed series
+        } else {
+          shuffle_indices(draws, perm, N);
+        }
       }
     }
     statistics(plan, perms.data(), nb, b0, threads, sums, Q);

@@ -6,7 +6,7 @@
 //
 // Two kinds of loops: generic ones for any number of bandwidths, staging
 // kernel values in memory, and specialised ones with the number of
-// bandwidths (up to kMaxFixedNh), the squaring stride and, on the table
+// bandwidths (up to 8), the squaring stride and, on the table
 // path, M and the vectors per lane row fixed at compile time, so that
 // kernel values and sums stay in registers. Both give the same kind of
 // result; the specialised ones are several times faster.
@@ -46,6 +46,24 @@ HWY_INLINE void ReduceLanes(std::size_t N, int nh, int nhp, const double* acc, d
     for (std::size_t i = 0; i < N; ++i) sum += acc[static_cast<std::size_t>(k) * N + i];
     out[k] = sum;
   }
+}
+
+// v squared q times, 1 <= q <= 4.
+HWY_INLINE VF Squared(VF v, int q) {
+  v = hn::Mul(v, v);
+  if (q > 1) v = hn::Mul(v, v);
+  if (q > 2) v = hn::Mul(v, v);
+  if (q > 3) v = hn::Mul(v, v);
+  return v;
+}
+
+// Bandwidths from s.width on, formed from the last vector of an entry (see
+// table_rows): out[k] = lane k - stride - (width - N) of `last`.
+HWY_INLINE void StoreExtras(DF d, const KernelSpec& s, VF last, double* out) {
+  const std::size_t N = hn::Lanes(d);
+  HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
+  hn::Store(last, d, lanes);
+  for (int k = s.width; k < s.nh; ++k) out[k] = lanes[k - s.stride - (s.width - static_cast<int>(N))];
 }
 
 // The table entry row of the pair (lo, hi), lo < hi, in lane rows.
@@ -129,9 +147,9 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
         GenericKernels(d, s, x + i, x + lo0, 1, 1, e);
         const int valid = std::min(static_cast<int>(N), i - lo0);
         for (int t = 0; t < valid; ++t) {
-          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.nhp;
-          for (int k = 0; k < s.nh; ++k) entry[k] = e[static_cast<std::size_t>(k) * N + t];
-          for (int k = s.nh; k < s.nhp; ++k) entry[k] = 1.0;
+          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
+          for (int k = 0; k < std::min(s.nh, s.width); ++k) entry[k] = e[static_cast<std::size_t>(k) * N + t];
+          for (int k = s.nh; k < s.width; ++k) entry[k] = 1.0;
         }
       }
       continue;
@@ -151,8 +169,6 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
 
 // ---------------------------------------------------------------------------
 // Specialised rows loops: kNh bandwidths, squaring stride kS (0: none).
-
-constexpr int kMaxFixedNh = 8;
 
 template <int kNh, int kS, Kernel kKer>
 struct Bands {
@@ -251,9 +267,9 @@ void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib
         for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
         const int valid = std::min(static_cast<int>(N), i - lo0);
         for (int t = 0; t < valid; ++t) {
-          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.nhp;
-          for (int k = 0; k < kNh; ++k) entry[k] = lanes[k * N + t];
-          for (int k = kNh; k < s.nhp; ++k) entry[k] = 1.0;
+          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
+          for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
+          for (int k = kNh; k < s.width; ++k) entry[k] = 1.0;
         }
       }
       continue;
@@ -330,23 +346,33 @@ void PairRowsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l,
   RowsFor(s)(s, x1, nvec, m, l, i_begin, i_end, Rows::pairs, nullptr, S);
 }
 
-void C1FromTableImpl(int nhp_i, const double* table, const std::size_t* tri, int n, double* c1) {
+void C1FromTableImpl(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
+                     double* c1) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
-  const std::size_t nhp = static_cast<std::size_t>(nhp_i);
+  const std::size_t width = static_cast<std::size_t>(s.width), nhp = static_cast<std::size_t>(s.nhp);
+  const bool extras = s.width < s.nh;
   const VF one = hn::Set(d, 1.0);
   const VF inv_n = hn::Set(d, 1.0 / n);
   for (int a = 0; a < n; ++a) {
     double* out = c1 + static_cast<std::size_t>(a) * nhp;
-    for (std::size_t o = 0; o < nhp; o += N) {
-      VF acc = hn::Zero(d);
+    for (std::size_t o = 0; o < width; o += N) {
+      const bool last = extras && o + N == width;
+      VF acc = hn::Zero(d), acc_x = hn::Zero(d);
+      const auto add = [&](const double* e) HWY_ATTR {
+        const VF v = hn::Load(d, e);
+        acc = hn::Add(acc, v);
+        if (last) acc_x = hn::Add(acc_x, Squared(v, s.squarings));
+      };
       const double* own = table + tri[a] + o;  // j < a: row a, contiguous
-      for (int j = 0; j < a; ++j) acc = hn::Add(acc, hn::Load(d, own + static_cast<std::size_t>(j) * nhp));
+      for (int j = 0; j < a; ++j) add(own + static_cast<std::size_t>(j) * width);
       acc = hn::Add(acc, one);  // j = a: K(0) = 1
-      for (int j = a + 1; j < n; ++j)
-        acc = hn::Add(acc, hn::Load(d, table + tri[j] + static_cast<std::size_t>(a) * nhp + o));
+      acc_x = hn::Add(acc_x, one);
+      for (int j = a + 1; j < n; ++j) add(table + tri[j] + static_cast<std::size_t>(a) * width + o);
       hn::Store(hn::Mul(acc, inv_n), d, out + o);
+      if (last) StoreExtras(d, s, hn::Mul(acc_x, inv_n), out);
     }
+    for (int k = s.nh; k < s.nhp; ++k) out[k] = 1.0;
   }
 }
 
@@ -442,12 +468,15 @@ void FactorDiagonalsImpl(int nh, int nhp, const double* x1, const double* U, con
 // Window products: sum over i < count of prod_{c<kM} row(i + c), where row(t)
 // is the lane row at base + off[t]. Each row is loaded once and the product
 // slides along; two accumulators (even and odd i) keep the additions from
-// waiting on each other. kC vectors per lane row.
-template <int kM, int kC>
-HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, VF* tot) {
+// waiting on each other. kC vectors per lane row; with kExtra, tot[kC] also
+// sums the last vector's products squared q times (bandwidths past the
+// table's width).
+template <int kM, int kC, bool kExtra>
+HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
   const std::size_t N = hn::Lanes(d);
-  VF even[kC], odd[kC], prev[kC], pair[kC];
-  for (int c = 0; c < kC; ++c) even[c] = odd[c] = hn::Zero(d);
+  constexpr int kA = kC + (kExtra ? 1 : 0);
+  VF even[kA], odd[kA], prev[kC], pair[kC];
+  for (int c = 0; c < kA; ++c) even[c] = odd[c] = hn::Zero(d);
   for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
   if constexpr (kM == 3) {
     for (int c = 0; c < kC; ++c) {
@@ -460,12 +489,15 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
     const double* r = base + off[i + kM - 1];  // the last row of pair i's window
     for (int c = 0; c < kC; ++c) {
       const VF g = hn::Load(d, r + c * N);
+      VF kappa;
       if constexpr (kM == 3) {
-        acc[c] = hn::Add(acc[c], hn::Mul(pair[c], g));
+        kappa = hn::Mul(pair[c], g);
         pair[c] = hn::Mul(prev[c], g);
       } else {
-        acc[c] = hn::Add(acc[c], hn::Mul(prev[c], g));
+        kappa = hn::Mul(prev[c], g);
       }
+      acc[c] = hn::Add(acc[c], kappa);
+      if (kExtra && c == kC - 1) acc[kA - 1] = hn::Add(acc[kA - 1], Squared(kappa, q));
       prev[c] = g;
     }
   };
@@ -475,47 +507,61 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
     step(i + 1, odd);
   }
   if (i < count) step(i, even);
-  for (int c = 0; c < kC; ++c) tot[c] = hn::Add(tot[c], hn::Add(even[c], odd[c]));
+  for (int c = 0; c < kA; ++c) tot[c] = hn::Add(tot[c], hn::Add(even[c], odd[c]));
 }
 
-// Index vectors need whole vectors of readable indices: a padded copy of perm.
-HWY_INLINE hwy::AlignedFreeUniquePtr<std::int32_t[]> PaddedPerm(const std::int32_t* perm, int n) {
+// Index vectors need whole vectors of readable indices: a padded copy of
+// perm (n + NI indices) and room for n + NI offsets, in storage each thread
+// keeps from call to call (a replicate takes microseconds; allocating
+// these twice per replicate showed in profiles).
+struct IndexBuffers {
+  std::int32_t* perm;
+  std::int32_t* off;
+};
+HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n) {
   const std::size_t NI = hn::Lanes(DI());
-  auto buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n) + NI);
+  const std::size_t len = (static_cast<std::size_t>(n) + NI + 15) / 16 * 16;  // keeps off aligned
+  thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> buf;
+  thread_local std::size_t capacity = 0;
+  if (capacity < len) {
+    buf = hwy::AllocateAligned<std::int32_t>(2 * len);
+    capacity = len;
+  }
   std::copy(perm, perm + n, buf.get());
-  std::fill(buf.get() + n, buf.get() + n + NI, 0);
-  return buf;
+  std::fill(buf.get() + n, buf.get() + len, 0);
+  return {buf.get(), buf.get() + capacity};
 }
 
 // Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
 // offsets of (perm[t], perm[t + dd]), computed as vectors, then the window sum.
-template <int kM, int kC>
-void DiagonalSlide(const double* table, const std::int32_t* perm_in, int nvec, std::size_t nhp,
+template <int kM, int kC, bool kExtra>
+void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t* perm_in, int nvec,
                    double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
-  const auto perm_buf = PaddedPerm(perm_in, n);
-  const std::int32_t* perm = perm_buf.get();
-  auto off_buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n + NI));
-  std::int32_t* off = off_buf.get();
+  const IndexBuffers ib = PaddedPerm(perm_in, n);
+  const std::int32_t* perm = ib.perm;
+  std::int32_t* off = ib.off;
   const auto one = hn::Set(di, 1);
-  const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
-  VF tot[kC];
-  for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
+  const auto rows = hn::Set(di, static_cast<std::int32_t>(s.width));
+  constexpr int kA = kC + (kExtra ? 1 : 0);
+  VF tot[kA];
+  for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd;
-    for (int t = 0; t < count + kM - 1; t += NI) {  // (hi (hi - 1) / 2 + lo) nhp
+    for (int t = 0; t < count + kM - 1; t += NI) {  // (hi (hi - 1) / 2 + lo) width
       const auto a = hn::LoadU(di, perm + t), b = hn::LoadU(di, perm + t + dd);
       const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
       const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
       hn::Store(hn::Mul(hn::Add(tri, lo), rows), di, off + t);
     }
-    WindowSum<kM, kC>(d, table, off, count, tot);
+    WindowSum<kM, kC, kExtra>(d, table, off, count, s.squarings, tot);
   }
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
+  if constexpr (kExtra) StoreExtras(d, s, tot[kC], S);
 }
 
 // Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
@@ -526,75 +572,96 @@ void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::si
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
-  const auto perm_buf = PaddedPerm(perm_in, n);
-  auto off_buf = hwy::AllocateAligned<std::int32_t>(static_cast<std::size_t>(n + NI));
+  const IndexBuffers ib = PaddedPerm(perm_in, n);
   const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
-  for (int t = 0; t < n; t += NI)
-    hn::Store(hn::Mul(hn::LoadU(di, perm_buf.get() + t), rows), di, off_buf.get() + t);
+  for (int t = 0; t < n; t += NI) hn::Store(hn::Mul(hn::LoadU(di, ib.perm + t), rows), di, ib.off + t);
   VF tot[kC];
   for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
-  WindowSum<kM, kC>(d, c1, off_buf.get(), nvec, tot);
+  WindowSum<kM, kC, false>(d, c1, ib.off, nvec, 1, tot);
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, W + c * N);
 }
 
-using SlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, double*);
+using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const std::int32_t*, int, double*);
+using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, double*);
 
-template <int kM, bool kCross>
-SlideFn SlideFor(std::size_t chunks) {
+template <int kM, bool kExtra>
+DiagonalSlideFn DiagonalSlideFor(std::size_t chunks) {
   switch (chunks) {
-    case 1: return kCross ? &CrossSlide<kM, 1> : &DiagonalSlide<kM, 1>;
-    case 2: return kCross ? &CrossSlide<kM, 2> : &DiagonalSlide<kM, 2>;
-    case 3: return kCross ? &CrossSlide<kM, 3> : &DiagonalSlide<kM, 3>;
-    case 4: return kCross ? &CrossSlide<kM, 4> : &DiagonalSlide<kM, 4>;
+    case 1: return &DiagonalSlide<kM, 1, kExtra>;
+    case 2: return &DiagonalSlide<kM, 2, kExtra>;
+    case 3: return &DiagonalSlide<kM, 3, kExtra>;
+    case 4: return &DiagonalSlide<kM, 4, kExtra>;
     default: return nullptr;
   }
 }
 
-template <bool kCross>
-SlideFn SlideFor(int m, int l, int nvec, std::size_t nhp) {
-  const std::size_t chunks = nhp / hn::Lanes(DF());
+DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m, int l, int nvec) {
+  const std::size_t chunks = static_cast<std::size_t>(s.width) / hn::Lanes(DF());
+  const bool extra = s.width < s.nh;
   if (l != 1 || nvec < 1) return nullptr;
-  if (m == 2) return SlideFor<2, kCross>(chunks);
-  if (m == 3) return SlideFor<3, kCross>(chunks);
+  if (m == 2) return extra ? DiagonalSlideFor<2, true>(chunks) : DiagonalSlideFor<2, false>(chunks);
+  if (m == 3) return extra ? DiagonalSlideFor<3, true>(chunks) : DiagonalSlideFor<3, false>(chunks);
   return nullptr;
 }
 
-void DiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec, int m, int l, double* g, double* S) {
+template <int kM>
+CrossSlideFn CrossSlideFor(std::size_t chunks) {
+  switch (chunks) {
+    case 1: return &CrossSlide<kM, 1>;
+    case 2: return &CrossSlide<kM, 2>;
+    case 3: return &CrossSlide<kM, 3>;
+    case 4: return &CrossSlide<kM, 4>;
+    default: return nullptr;
+  }
+}
+
+CrossSlideFn CrossSlideFor(int m, int l, int nvec, std::size_t nhp) {
+  const std::size_t chunks = nhp / hn::Lanes(DF());
+  if (l != 1 || nvec < 1) return nullptr;
+  if (m == 2) return CrossSlideFor<2>(chunks);
+  if (m == 3) return CrossSlideFor<3>(chunks);
+  return nullptr;
+}
+
+void DiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
+                      int m, int l, double* g, double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
-  const std::size_t nhp = static_cast<std::size_t>(s.nhp);
-  if (const SlideFn slide = SlideFor<false>(m, l, nvec, nhp)) {
-    slide(table, perm, nvec, nhp, S);
+  const std::size_t width = static_cast<std::size_t>(s.width);
+  if (const DiagonalSlideFn slide = DiagonalSlideFor(s, m, l, nvec)) {
+    slide(s, table, perm, nvec, S);
   } else {
     // Any M and L: gather a diagonal's kernels into g, then the window products.
-    auto buf = hwy::AllocateAligned<double>(2 * nhp);
-    double* diag = buf.get();
-    double* tot = diag + nhp;
-    std::fill(tot, tot + nhp, 0.0);
+    const bool extras = s.width < s.nh;
+    auto buf = hwy::AllocateAligned<double>(width + N);
+    double* tot = buf.get();
+    std::fill(tot, tot + width + N, 0.0);
     const int reach = (m - 1) * l;
     for (int dd = 1; dd < nvec; ++dd) {
       const int count = nvec - dd;
       for (int t = 0; t < count + reach; ++t) {
         const std::size_t a = static_cast<std::size_t>(perm[t]), b = static_cast<std::size_t>(perm[t + dd]);
-        const double* src = table + TriangleRow(std::max(a, b), std::min(a, b)) * nhp;
-        double* dst = g + static_cast<std::size_t>(t) * nhp;
-        for (std::size_t o = 0; o < nhp; o += N) hn::Store(hn::Load(d, src + o), d, dst + o);
+        const double* src = table + TriangleRow(std::max(a, b), std::min(a, b)) * width;
+        double* dst = g + static_cast<std::size_t>(t) * width;
+        for (std::size_t o = 0; o < width; o += N) hn::Store(hn::Load(d, src + o), d, dst + o);
       }
-      for (std::size_t o = 0; o < nhp; o += N) {
-        VF acc = hn::Zero(d);
+      for (std::size_t o = 0; o < width; o += N) {
+        const bool last = extras && o + N == width;
+        VF acc = hn::Zero(d), acc_x = hn::Zero(d);
         for (int i = 0; i < count; ++i) {
-          const double* gi = g + static_cast<std::size_t>(i) * nhp + o;
+          const double* gi = g + static_cast<std::size_t>(i) * width + o;
           VF kappa = hn::Load(d, gi);
           for (int c = 1; c < m; ++c)
-            kappa = hn::Mul(kappa, hn::Load(d, gi + static_cast<std::size_t>(c) * l * nhp));
+            kappa = hn::Mul(kappa, hn::Load(d, gi + static_cast<std::size_t>(c) * l * width));
           acc = hn::Add(acc, kappa);
+          if (last) acc_x = hn::Add(acc_x, Squared(kappa, s.squarings));
         }
-        hn::Store(acc, d, diag + o);
+        hn::Store(hn::Add(hn::Load(d, tot + o), acc), d, tot + o);
+        if (last) hn::Store(hn::Add(hn::Load(d, tot + width), acc_x), d, tot + width);
       }
-      for (std::size_t o = 0; o < nhp; o += N)
-        hn::Store(hn::Add(hn::Load(d, tot + o), hn::Load(d, diag + o)), d, tot + o);
     }
-    std::copy(tot, tot + nhp, S);
+    std::copy(tot, tot + std::min(width, static_cast<std::size_t>(s.nhp)), S);
+    if (extras) StoreExtras(d, s, hn::Load(d, tot + width), S);
   }
   for (int k = s.nh; k < s.nhp; ++k) S[k] = 0.0;
 }
@@ -604,7 +671,7 @@ void CrossSumImpl(int nhp_i, const double* c1, const std::int32_t* perm, int nve
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t nhp = static_cast<std::size_t>(nhp_i);
-  if (const SlideFn slide = SlideFor<true>(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, W);
+  if (const CrossSlideFn slide = CrossSlideFor(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, W);
   for (std::size_t o = 0; o < nhp; o += N) {
     VF acc = hn::Zero(d);
     for (int i = 0; i < nvec; ++i) {
@@ -646,8 +713,9 @@ void c1_rows(const KernelSpec& s, const double* x, int n, int a_begin, int a_end
   HWY_DYNAMIC_DISPATCH(C1RowsImpl)(s, x, n, a_begin, a_end, c1);
 }
 
-void c1_from_table(int nhp, const double* table, const std::size_t* tri, int n, double* c1) {
-  HWY_DYNAMIC_DISPATCH(C1FromTableImpl)(nhp, table, tri, n, c1);
+void c1_from_table(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
+                   double* c1) {
+  HWY_DYNAMIC_DISPATCH(C1FromTableImpl)(s, table, tri, n, c1);
 }
 
 void pair_rows(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,

@@ -40,20 +40,27 @@ struct KernelSpec {
   int stride;            // 0: every bandwidth exponentiated
   int squarings;
   const int* root;       // nh: 1 where the kernel is exponentiated
+  int width;             // doubles per table entry, see table_rows
 };
 
 std::size_t simd_lanes();
 const char* simd_target();
 
 // Per-coordinate kernel table over value pairs: for hi in [hi_begin, hi_end)
-// and lo < hi, the lane row at table + tri[hi] + lo * nhp holds K_k(x[hi] - x[lo]),
-// with tri[hi] = hi (hi - 1) / 2 * nhp; the table's offsets must fit in 31
-// bits. x is padded as for c1_rows.
+// and lo < hi, the entry at table + tri[hi] + lo * width holds K_k(x[hi] - x[lo])
+// for k < width, with tri[hi] = hi (hi - 1) / 2 * width; the table's offsets
+// must fit in 31 bits. width is nhp, or a smaller multiple of the vector
+// length when every bandwidth from width on is the one `stride` earlier
+// squared, with that one in the last vector of an entry: such bandwidths are
+// then formed from a pair's product kernel (prod_l g_l^2 = (prod_l g_l)^2),
+// and the default grid's five bandwidths fit one AVX2 vector per entry.
+// x is padded as for c1_rows.
 void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                 const std::size_t* tri, double* table);
 
 // C1 lane rows from the table: (1/n) (sum_{j != a} K_k(x[a] - x[j]) + 1).
-void c1_from_table(int nhp, const double* table, const std::size_t* tri, int n, double* c1);
+void c1_from_table(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
+                   double* c1);
 
 // C1 rows computed on the fly: for a in [a_begin, a_end), the lane row
 // c1 + a * nhp gets (1/n) sum_{j<n} K_k(x[a] - x[j]). x holds n values and

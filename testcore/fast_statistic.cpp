@@ -185,10 +185,20 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
     p.diag[k] = diag;
   }
   derive_squarings(p);
+  p.width = p.nhp;
+  // Bandwidths past the last whole vector, when each is a squaring of one
+  // in that vector, come from the pair's product kernel (table_rows).
+  const int whole = static_cast<int>(static_cast<std::size_t>(p.nh) / p.lanes * p.lanes);
+  if (p.stride > 0 && whole > 0 && whole < p.nh) {
+    bool derived = true;
+    for (int k = whole; k < p.nh; ++k)
+      derived = derived && !p.root[k] && k - p.stride >= whole - static_cast<int>(p.lanes) && k - p.stride < whole;
+    if (derived) p.width = whole;
+  }
   const KernelSpec spec = p.spec();
 
   const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
-  const std::size_t table_doubles = pairs * nhp;
+  const std::size_t table_doubles = pairs * static_cast<std::size_t>(p.width);
   p.table_path = table_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
                  (path == Path::table ||
                   (path == Path::automatic && table_doubles * sizeof(double) <= kTableBytes));
@@ -198,10 +208,10 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   p.factored = false;
   if (p.table_path) {
     p.tri.resize(N);
-    for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * nhp;
-    p.table.resize(pairs * nhp);
+    for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
+    p.table.resize(table_doubles);
     for_blocks(N, threads, [&](int b, int e) { table_rows(spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-    c1_from_table(p.nhp, p.table.data(), p.tri.data(), N, p.c1.data());
+    c1_from_table(spec, p.table.data(), p.tri.data(), N, p.c1.data());
     p.parts = 1;
     p.part_bounds = {0, p.nvec};
   } else if ((p.factored = factor_doubexp(p))) {
@@ -226,7 +236,7 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     return;
   }
   if (p.table_path) {
-    s.g.resize(static_cast<std::size_t>(p.n) * nhp);
+    s.g.resize(static_cast<std::size_t>(p.n) * p.width);
     diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;

@@ -48,7 +48,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 #include "testcore/fast_kernels.h"
@@ -58,19 +60,44 @@ namespace testcore::fast {
 enum class Path { automatic, table, direct };
 
 // Storage on 64-byte boundaries: vector loads of lane rows are aligned, and
-// a lane row of 8 doubles is one cache line.
-template <class T>
+// a lane row of 8 doubles is one cache line. With huge = true, blocks from
+// 256 KB up go on 2 MB pages: the kernel table is read at random, and on 4 KB
+// pages its address translations would not fit the TLB (a fifth faster at
+// N = 100). A hint only, where the system has transparent huge pages.
+template <class T, bool huge = false>
 struct CacheAligned {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = CacheAligned<U, huge>;
+  };
   static constexpr std::align_val_t kAlign{64};
+  static constexpr std::size_t kHugeFrom = std::size_t{1} << 18, kHugePage = std::size_t{1} << 21;
   CacheAligned() = default;
   template <class U>
-  CacheAligned(const CacheAligned<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
-  void deallocate(T* p, std::size_t) { ::operator delete(p, kAlign); }
+  CacheAligned(const CacheAligned<U, huge>&) {}
+  static bool on_huge_pages(std::size_t n) { return huge && n * sizeof(T) >= kHugeFrom; }
+  T* allocate(std::size_t n) {
+    if (!on_huge_pages(n)) return static_cast<T*>(::operator new(n * sizeof(T), kAlign));
+    const std::size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (on_huge_pages(n)) {
+      std::free(p);
+    } else {
+      ::operator delete(p, kAlign);
+    }
+  }
   friend bool operator==(const CacheAligned&, const CacheAligned&) { return true; }
 };
 using AlignedVector = std::vector<double, CacheAligned<double>>;
+using TableVector = std::vector<double, CacheAligned<double, true>>;
 
 // Largest table of the table path; beyond it the direct path is faster.
 inline constexpr std::size_t kTableBytes = std::size_t{1} << 20;
@@ -93,14 +120,15 @@ struct Plan {
   AlignedVector v, param;         // nhp scales and kernel parameters (see KernelSpec)
   int stride = 0, squarings = 0;  // squaring derivations (KernelSpec)
   std::vector<int> root;          // nh
+  int width = 0;                  // doubles per table entry (KernelSpec)
   std::vector<double> diag;       // nh: K_k(0)^M, a diagonal pair's kernel
   AlignedVector c1;               // n lane rows
   std::vector<std::size_t> tri;   // n: offset of table row hi (table path)
-  AlignedVector table;            // n (n - 1) / 2 lane rows (table path)
+  TableVector table;              // n (n - 1) / 2 lane rows (table path)
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
   KernelSpec spec() const {
-    return {ker, nh, nhp, v.data(), param.data(), stride, squarings, root.data()};
+    return {ker, nh, nhp, v.data(), param.data(), stride, squarings, root.data(), width};
   }
 };
 

@@ -27,9 +27,18 @@ inline constexpr int kSlotShift = 26;            // iy / 2^26: the table slot of
 inline constexpr double kScale = 4.656612875245797e-10;
 inline constexpr double kCap = 0.99999988;
 
-// 16807 s mod (2^31 - 1) for 1 <= s <= 2^31 - 1.
+// 16807 s mod (2^31 - 1) for 0 <= s <= 2^31 - 1.
 inline std::int32_t step(std::int32_t s) {
   const std::uint64_t p = kA * static_cast<std::uint64_t>(s);
+  std::uint64_t r = (p & kM) + (p >> 31);
+  if (r >= kM) r -= kM;
+  return static_cast<std::int32_t>(r);
+}
+
+// Two steps at once, 16807^2 s mod (2^31 - 1): the product stays below 2^60
+// and the folded sum below 2^31 + 2^29, so one subtraction reduces it.
+inline std::int32_t step2(std::int32_t s) {
+  const std::uint64_t p = (kA * kA) * static_cast<std::uint64_t>(s);
   std::uint64_t r = (p & kM) + (p >> 31);
   if (r >= kM) r -= kM;
   return static_cast<std::int32_t>(r);
@@ -48,5 +57,53 @@ inline double next_uniform(Stream& s) {
 }
 
 void skip_uniforms(Stream& s, long long n);
+
+// A run of next_uniform draws from a local copy of the state, written back
+// by commit() (and on destruction). In a loop that also writes 32-bit
+// integers through a pointer, a copy that no pointer can reach keeps the
+// state in registers; the shuffles draw this way. The state one step ahead
+// is kept too and each new one is taken two steps from the last but one,
+// which halves the chain of dependent products.
+class UniformRun {
+ public:
+  explicit UniformRun(Stream& s) : s_(s) { load(); }
+  UniformRun(const UniformRun&) = delete;
+  UniformRun& operator=(const UniformRun&) = delete;
+  ~UniformRun() { commit(); }
+
+  double next() {
+    if (seed_ <= 0 || iy_ == 0) {  // (re)initialisation: the ordinary way
+      commit();
+      const double u = ran1(s_);
+      load();
+      return u;
+    }
+    const std::int32_t after = stream_detail::step2(seed_);
+    seed_ = ahead_;
+    ahead_ = after;
+    const int j = iy_ >> stream_detail::kSlotShift;
+    iy_ = iv_[j];
+    iv_[j] = seed_;
+    const double temp = stream_detail::kScale * iy_;
+    return temp > stream_detail::kCap ? stream_detail::kCap : temp;
+  }
+
+  void commit() {
+    s_.seed = seed_;
+    s_.gen.iy = iy_;
+    for (int j = 0; j < kTableSize; ++j) s_.gen.iv[j] = iv_[j];
+  }
+
+ private:
+  void load() {
+    seed_ = s_.seed;
+    ahead_ = seed_ > 0 ? stream_detail::step(seed_) : 0;
+    iy_ = s_.gen.iy;
+    for (int j = 0; j < kTableSize; ++j) iv_[j] = s_.gen.iv[j];
+  }
+  Stream& s_;
+  std::int32_t seed_ = 0, ahead_ = 0, iy_ = 0;
+  std::int32_t iv_[kTableSize] = {};
+};
 
 }  // namespace testcore

@@ -48,6 +48,17 @@ TEST(NextUniform, SameValuesAndStreamAsRan1) {
   }
 }
 
+TEST(UniformRun, SameValuesAndStreamAsRan1) {
+  for (const Start& s : kStarts) {
+    Stream ref = start(s), fast = ref;
+    {
+      UniformRun run(fast);
+      for (int i = 0; i < 5000; ++i) ASSERT_EQ(run.next(), ran1(ref)) << s.note << " draw " << i;
+    }
+    expect_same_stream(fast, ref, s.note);
+  }
+}
+
 TEST(SkipUniforms, LeavesTheStreamAsRan1Would) {
   for (const Start& s : kStarts)
     for (long long n : {0LL, 1LL, 2LL, 41LL, 10000LL}) {
