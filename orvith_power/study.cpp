@@ -1,10 +1,15 @@
 // study.cpp: see study.h.
 #include "orvith_power/study.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstddef>
 
 #include "orvith_power/processes.h"
 #include "orvith_power/report.h"
+#include "testcore/permtest.h"
+#include "testcore/stream_fast.h"
 #include "testcore/transforms.h"
 
 namespace orvith_power {
@@ -57,6 +62,58 @@ void simulate(int model, const StudySettings& s, const EngineOptions& engine, St
   count_rejections(Tpval, ws.pval.data(), s.test.Nh, c);
 }
 
+namespace {
+
+// Simulations whose series and stream snapshots are held at once.
+constexpr int kBatch = 1024;
+
+// The model's simulations on several threads, with the same draws as one
+// after the other. One thread makes the sequential pass: it generates each
+// series (in ws.x, as the plain loop does, since some generators leave
+// burn-in values there), snapshots the stream where its test begins, skips
+// the test's fixed test_draws(N, B, Nh) uniforms to where the next series
+// begins, and hands the test to the other threads as a task, so that the
+// pass runs while the tests do. Each test runs from its snapshot on its
+// thread's own arrays; rejections and progress lines follow in simulation
+// order once a batch is done.
+void simulate_in_parallel(int model, const StudySettings& s, int threads, Stream& rng,
+                          Workspace& ws, Counts& c, std::FILE* progress) {
+  const std::size_t nh = static_cast<std::size_t>(s.test.Nh);
+  const EngineOptions one_thread{false, 1};  // the threads are the simulations'
+  std::vector<double> series(static_cast<std::size_t>(kBatch) * kSeriesCapacity);
+  std::vector<int> length(kBatch);
+  std::vector<Stream> start(kBatch);
+  std::vector<double> Tpval(kBatch), pval0(kBatch * nh);
+  std::vector<Workspace> own(static_cast<std::size_t>(threads), Workspace(s));
+  for (int first = 0; first < s.Nsim; first += kBatch) {
+    const int count = std::min(kBatch, s.Nsim - first);
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+    {
+      for (int i = 0; i < count; ++i) {
+        double* x = series.data() + static_cast<std::size_t>(i) * kSeriesCapacity;
+        length[i] = prepare_series(model, s.test.Trans, rng, ws.x.data());
+        std::copy_n(ws.x.data(), length[i], x);
+        start[i] = rng;
+        testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, s.test.Nh));
+#pragma omp task firstprivate(i, x)
+        {
+          Workspace& w = own[static_cast<std::size_t>(omp_get_thread_num())];
+          Stream r = start[i];
+          Tpval[i] = test_series(s, one_thread, r, x, length[i], w);
+          std::copy_n(w.pval.data(), nh, pval0.data() + i * nh);
+        }
+      }
+    }  // the region's end waits for every task
+    for (int i = 0; i < count; ++i) {
+      if (progress) std::fprintf(progress, "\r nsim = %d", first + i);
+      count_rejections(Tpval[i], pval0.data() + i * nh, s.test.Nh, c);
+    }
+  }
+}
+
+}  // namespace
+
 ModelPower run_model(int model, const StudySettings& s, const EngineOptions& engine, Stream& rng,
                      Workspace& ws, std::FILE* progress) {
   if (progress) std::fprintf(progress, "\nModel: %d\n", model);
@@ -65,9 +122,14 @@ ModelPower run_model(int model, const StudySettings& s, const EngineOptions& eng
   // Only the state is written: the held normal deviate of gasdev, if any,
   // carries over from the previous model on purpose.
   rng.seed = -s.seed;
-  for (int nsim = 0; nsim < s.Nsim; ++nsim) {
-    if (progress) std::fprintf(progress, "\r nsim = %d", nsim);
-    simulate(model, s, engine, rng, ws, c);
+  const int threads = testcore::engine_threads(engine);
+  if (threads > 1) {
+    simulate_in_parallel(model, s, threads, rng, ws, c, progress);
+  } else {
+    for (int nsim = 0; nsim < s.Nsim; ++nsim) {
+      if (progress) std::fprintf(progress, "\r nsim = %d", nsim);
+      simulate(model, s, engine, rng, ws, c);
+    }
   }
   ModelPower p;
   p.power = static_cast<double>(c.overall) / s.Nsim;

@@ -11,6 +11,11 @@
 // can run in parallel: prepare_series() makes every draw of the generator
 // (a sequential pass over the stream), test_series() then makes exactly
 // test_draws(n, B, Nh) uniforms, and count_rejections() draws nothing.
+// With the fast engine on more than one thread (testcore::engine_threads),
+// run_model generates each series in order, snapshots the stream, skips
+// the test's draws, and runs the tests in parallel from their snapshots:
+// the report and the progress text are byte for byte those of one thread
+// and of the reference engine.
 //
 // Every model re-seeds by writing -seed into the stream's state and nothing
 // else: the shuffle table is refilled on the next draw, but a normal
