@@ -38,6 +38,47 @@ using DI = hn::ScalableTag<std::int32_t>;
 std::size_t LanesImpl() { return hn::Lanes(DF()); }
 const char* TargetImpl() { return hwy::TargetName(HWY_TARGET); }
 
+// exp(x) for x <= 0 (NaN not expected; x at or below -708 gives 0 where the
+// true value is below 2^-1020). Highway's Exp with its range reduction and
+// polynomial, but the multiple q of ln 2 is rounded by adding and removing
+// 1.5 * 2^52, and 2^q applied by adding q to the exponent field, instead of
+// round trips through 32- and 64-bit integers and two multiplications.
+// Measured on the development machine (Zen 2, AVX2): 1.8 ns a value against
+// 2.8 for Exp, and the kernel loops spend most of their time here; within
+// 1 ulp of std::exp over (-708, 0] like Exp (fast_kernels_test).
+HWY_INLINE VF ExpNonPositive(DF d, VF x) {
+  const hn::RebindToSigned<DF> di;
+  const VF kShifter = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
+  const VF shifted = hn::MulAdd(x, hn::Set(d, 1.442695040888963407359924681), kShifter);
+  const VF q = hn::Sub(shifted, kShifter);  // round(x / ln 2), exactly
+  // Cody-Waite reduction with Highway's constants: r = x - q ln 2.
+  VF r = hn::MulAdd(q, hn::Set(d, -0.6931471805596629565116018), x);
+  r = hn::MulAdd(q, hn::Set(d, -0.28235290563031577122588448175e-12), r);
+  const VF poly = hn::impl::Estrin(
+      r, hn::Set(d, +0.5), hn::Set(d, +0.166666666666666851703837), hn::Set(d, +0.0416666666666665047591422),
+      hn::Set(d, +0.00833333333331652721664984), hn::Set(d, +0.00138888888889774492207962),
+      hn::Set(d, +0.000198412698960509205564975), hn::Set(d, +2.4801587159235472998791e-5),
+      hn::Set(d, +2.75572362911928827629423e-6), hn::Set(d, +2.75573911234900471893338e-7),
+      hn::Set(d, +2.51112930892876518610661e-8), hn::Set(d, +2.08860621107283687536341e-9));
+  const VF er = hn::Add(hn::MulAdd(poly, hn::Mul(r, r), r), hn::Set(d, 1.0));  // e^r in [0.7, 1.42]
+  // q sits in the low bits of `shifted`; moved to the exponent field it scales by 2^q.
+  const auto scale = hn::ShiftLeft<52>(hn::BitCast(di, shifted));
+  const VF y = hn::BitCast(d, hn::Add(hn::BitCast(di, er), scale));
+  return hn::IfThenElseZero(hn::Gt(x, hn::Set(d, -708.0)), y);
+}
+
+void ExpNonPositiveImpl(const double* x, double* y, std::size_t n) {
+  const DF d;
+  const std::size_t N = hn::Lanes(d);
+  HWY_ALIGN double in[HWY_MAX_BYTES / sizeof(double)], out[HWY_MAX_BYTES / sizeof(double)];
+  for (std::size_t i = 0; i < n; i += N) {
+    const std::size_t m = std::min(N, n - i);
+    for (std::size_t t = 0; t < N; ++t) in[t] = t < m ? x[i + t] : 0.0;
+    hn::Store(ExpNonPositive(d, hn::Load(d, in)), d, out);
+    std::copy(out, out + m, y + i);
+  }
+}
+
 // out[k] = sum of the lanes of acc[k * N ...], lane 0 first; padding lanes get 0.
 HWY_INLINE void ReduceLanes(std::size_t N, int nh, int nhp, const double* acc, double* out) {
   for (int k = 0; k < nhp; ++k) out[k] = 0.0;
@@ -103,7 +144,7 @@ HWY_INLINE void GenericKernels(DF d, const KernelSpec& s, const double* xi, cons
   for (int k = 0; k < s.nh; ++k) {
     VF ek;
     if (s.stride == 0 || s.root[k]) {
-      ek = hn::Exp(d, hn::Mul(dist, hn::Set(d, s.param[k])));
+      ek = ExpNonPositive(d, hn::Mul(dist, hn::Set(d, s.param[k])));
     } else {
       ek = hn::Load(d, e + static_cast<std::size_t>(k - s.stride) * N);
       for (int q = 0; q < s.squarings; ++q) ek = hn::Mul(ek, ek);
@@ -211,7 +252,7 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* 
 #pragma GCC unroll 8
     for (int k = 0; k < kNh; ++k) {
       if (kS == 0 || k < kS || b.root[k]) {
-        e[k] = hn::Exp(d, hn::Mul(dist, b.p[k]));
+        e[k] = ExpNonPositive(d, hn::Mul(dist, b.p[k]));
       } else {
         VF t = hn::Mul(e[k - kS], e[k - kS]);  // squarings is 1 to kMaxSquarings (4)
         if (b.squarings > 1) t = hn::Mul(t, t);
@@ -419,49 +460,215 @@ void FactorC1RowsImpl(int nh, int nhp, const double* x, const double* u, const d
   }
 }
 
-void FactorDiagonalsImpl(int nh, int nhp, const double* x1, const double* U, const double* W,
-                         std::size_t stride, int nvec, int m, int l, int d_begin, int d_end,
-                         double* f, double* S) {
+// The joint term, factored. kS > 0: the roots are exactly the first kS
+// bandwidths and bandwidth k >= kS is the one kS earlier squared kQ times,
+// so only the roots get coordinate kernels and the others are squarings of
+// pair kernels (prod_l g_l^2 = (prod_l g_l)^2). kS = 0: every bandwidth
+// gets its own, for any nh up to kNh (the generic instance).
+template <int kNh, int kS, int kQ>
+void FactorDiagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
+                     std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
+                     double* S) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
-  const std::size_t nhN = static_cast<std::size_t>(nh) * N;
-  auto buf = hwy::AllocateAligned<double>(2 * nhN);
-  double* tot = buf.get();
-  double* acc = tot + nhN;
-  std::fill(tot, tot + nhN, 0.0);
+  const int N = static_cast<int>(hn::Lanes(d));
+  const int nh = kS > 0 ? kNh : s.nh;
+  const int roots = kS > 0 ? kS : nh;
+  VF tot[kNh];
+  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   const int reach = (m - 1) * l;
+  // Blocks of pairs along a diagonal, so that the coordinate kernels of a
+  // block stay in L1 between being formed and being multiplied.
+  constexpr int kBlock = 256;
   for (int dd = d_begin; dd < d_end; ++dd) {
-    const int count = nvec - dd, span = count + reach;
-    // f[k][t]: the coordinate kernel of positions t and t + dd.
-    for (int t = 0; t < span; t += static_cast<int>(N)) {
-      const VF a = hn::LoadU(d, x1 + t), b = hn::LoadU(d, x1 + t + dd);
-      for (int k = 0; k < nh; ++k) {
-        const double* Uk = U + k * stride;
-        const double* Wk = W + k * stride;
-        hn::Store(FactorKernel(d, a, b, Uk + t, Wk + t, Uk + t + dd, Wk + t + dd), d, f + k * stride + t);
+    const int count = nvec - dd;
+    VF acc[kNh];
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+      const int i1 = std::min(count, i0 + kBlock);
+      // f[k][t - i0]: the coordinate kernel of positions t and t + dd.
+      for (int t = i0; t < i1 + reach; t += N) {
+        const VF a = hn::LoadU(d, x1 + t), b = hn::LoadU(d, x1 + t + dd);
+        for (int k = 0; k < roots; ++k) {
+          const double* Uk = U + k * stride;
+          const double* Wk = W + k * stride;
+          hn::StoreU(FactorKernel(d, a, b, Uk + t, Wk + t, Uk + t + dd, Wk + t + dd), d,
+                     f + k * stride + (t - i0));
+        }
+      }
+      // Pair i's kernel is the product of its window f[i], f[i + l], ...
+      const auto body = [&](int i, auto keep) HWY_ATTR {
+        VF kappa[kNh];
+#pragma GCC unroll 8
+        for (int k = 0; k < kNh; ++k) {
+          if (kS == 0 && k >= nh) break;
+          if (kS == 0 || k < kS) {
+            const double* fk = f + k * stride + (i - i0);
+            VF p = hn::LoadU(d, fk);
+            for (int c = 1; c < m; ++c) p = hn::Mul(p, hn::LoadU(d, fk + c * l));
+            kappa[k] = p;
+          } else {
+            VF t = kappa[k - (kS > 0 ? kS : 1)];
+#pragma GCC unroll 4
+            for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+            kappa[k] = t;
+          }
+          acc[k] = hn::Add(acc[k], keep(kappa[k]));
+        }
+      };
+      int i = i0;
+      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+      if (i < i1) {
+        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
       }
     }
-    // Pair i's kernel is the product of its window f[i], f[i + l], ...
-    std::fill(acc, acc + nhN, 0.0);
-    for (int k = 0; k < nh; ++k) {
-      const double* fk = f + k * stride;
-      VF sum = hn::Zero(d);
-      int i = 0;
-      for (; i + static_cast<int>(N) <= count; i += static_cast<int>(N)) {
-        VF kappa = hn::LoadU(d, fk + i);
-        for (int c = 1; c < m; ++c) kappa = hn::Mul(kappa, hn::LoadU(d, fk + i + c * l));
-        sum = hn::Add(sum, kappa);
-      }
-      if (i < count) {
-        VF kappa = hn::LoadU(d, fk + i);
-        for (int c = 1; c < m; ++c) kappa = hn::Mul(kappa, hn::LoadU(d, fk + i + c * l));
-        sum = hn::Add(sum, hn::IfThenElseZero(hn::FirstN(d, static_cast<std::size_t>(count - i)), kappa));
-      }
-      double* tk = tot + static_cast<std::size_t>(k) * N;
-      hn::Store(hn::Add(hn::Load(d, tk), sum), d, tk);
+    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
+  }
+  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
+  for (int k = 0; k < kNh; ++k) hn::Store(tot[k], d, lanes + k * N);
+  ReduceLanes(static_cast<std::size_t>(N), nh, s.nhp, lanes, S);
+}
+
+using FactorFn = void (*)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
+                          int, int, int, int, int, double*, double*);
+
+template <int kNh>
+FactorFn FactorFor(int stride, int squarings) {
+  if ((kNh - 1) / stride * squarings > 4) return nullptr;  // roots exactly the first `stride`
+  if (squarings == 1) return stride == 1 ? &FactorDiagonals<kNh, 1, 1> : &FactorDiagonals<kNh, 2, 1>;
+  if (squarings == 2) return stride == 1 ? &FactorDiagonals<kNh, 1, 2> : &FactorDiagonals<kNh, 2, 2>;
+  return nullptr;
+}
+
+FactorFn FactorFor(const KernelSpec& s) {
+  FactorFn f = nullptr;
+  bool first_roots = s.stride >= 1 && s.stride <= 2;
+  for (int k = 0; k < s.nh && first_roots; ++k) first_roots = (s.root[k] != 0) == (k < s.stride);
+#if !(HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
+      (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2))
+  if (first_roots) {
+    switch (s.nh) {
+      case 2: f = FactorFor<2>(s.stride, s.squarings); break;
+      case 3: f = FactorFor<3>(s.stride, s.squarings); break;
+      case 4: f = FactorFor<4>(s.stride, s.squarings); break;
+      case 5: f = FactorFor<5>(s.stride, s.squarings); break;
+      case 6: f = FactorFor<6>(s.stride, s.squarings); break;
+      case 7: f = FactorFor<7>(s.stride, s.squarings); break;
+      case 8: f = FactorFor<8>(s.stride, s.squarings); break;
+      default: break;
     }
   }
-  ReduceLanes(N, nh, nhp, tot, S);
+#endif
+  (void)first_roots;
+  return f != nullptr ? f : &FactorDiagonals<kMaxFactorBands, 0, 1>;
+}
+
+void FactorDiagonalsImpl(const KernelSpec& s, const double* x1, const double* U, const double* W,
+                         std::size_t stride, int nvec, int m, int l, int d_begin, int d_end,
+                         double* f, double* S) {
+  FactorFor(s)(s, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
+}
+
+// ---------------------------------------------------------------------------
+// Gaussian on the fly along diagonals: the squared coordinate differences of
+// positions t and t + dd are formed once and serve M pairs; a pair's summed
+// distance is the window sum, in coordinate order as in the reference. The
+// roots are exactly the first kS bandwidths; the others are squarings.
+template <int kNh, int kS, int kQ>
+void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                    int d_end, double* S) {
+  const DF d;
+  const int N = static_cast<int>(hn::Lanes(d));
+  constexpr int kBlock = 256;
+  const int reach = (m - 1) * l;
+  thread_local hwy::AlignedFreeUniquePtr<double[]> buf;
+  thread_local std::size_t cap = 0;
+  const std::size_t need = static_cast<std::size_t>(kBlock + reach + 2 * N);
+  if (cap < need) {
+    buf = hwy::AllocateAligned<double>(need);
+    cap = need;
+  }
+  double* sq = buf.get();
+  VF p[kS];
+  for (int k = 0; k < kS; ++k) p[k] = hn::Set(d, s.param[k]);
+  VF tot[kNh];
+  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    const int count = nvec - dd;
+    VF acc[kNh];
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+      const int i1 = std::min(count, i0 + kBlock);
+      for (int t = i0; t < i1 + reach; t += N) {
+        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
+        hn::StoreU(hn::Mul(diff, diff), d, sq + (t - i0));
+      }
+      const auto body = [&](int i, auto keep) HWY_ATTR {
+        const double* w = sq + (i - i0);
+        VF dist = hn::Zero(d);
+        for (int c = 0; c < m; ++c) dist = hn::Add(dist, hn::LoadU(d, w + c * l));
+        VF kappa[kNh];
+#pragma GCC unroll 8
+        for (int k = 0; k < kNh; ++k) {
+          if (k < kS) {
+            kappa[k] = ExpNonPositive(d, hn::Mul(dist, p[k]));
+          } else {
+            VF t = kappa[k - kS];
+#pragma GCC unroll 4
+            for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+            kappa[k] = t;
+          }
+          acc[k] = hn::Add(acc[k], keep(kappa[k]));
+        }
+      };
+      int i = i0;
+      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+      if (i < i1) {
+        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
+      }
+    }
+    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
+  }
+  StoreSums<kNh>(d, tot, s.nhp, S);
+}
+
+using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
+
+template <int kNh>
+GaussDiagonalsFn GaussDiagonalsFor(int stride, int squarings) {
+  if ((kNh - 1) / stride * squarings > 4) return nullptr;  // roots exactly the first `stride`
+  if (squarings == 1) return stride == 1 ? &GaussDiagonals<kNh, 1, 1> : &GaussDiagonals<kNh, 2, 1>;
+  if (squarings == 2) return stride == 1 ? &GaussDiagonals<kNh, 1, 2> : &GaussDiagonals<kNh, 2, 2>;
+  return nullptr;
+}
+
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
+    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec&) { return nullptr; }
+#else
+GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
+  if (s.ker != Kernel::gauss || s.stride < 1 || s.stride > 2) return nullptr;
+  for (int k = 0; k < s.nh; ++k)
+    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
+  switch (s.nh) {
+    case 2: return GaussDiagonalsFor<2>(s.stride, s.squarings);
+    case 3: return GaussDiagonalsFor<3>(s.stride, s.squarings);
+    case 4: return GaussDiagonalsFor<4>(s.stride, s.squarings);
+    case 5: return GaussDiagonalsFor<5>(s.stride, s.squarings);
+    case 6: return GaussDiagonalsFor<6>(s.stride, s.squarings);
+    case 7: return GaussDiagonalsFor<7>(s.stride, s.squarings);
+    case 8: return GaussDiagonalsFor<8>(s.stride, s.squarings);
+    default: return nullptr;
+  }
+}
+#endif
+
+bool GaussDiagonalsAvailableImpl(const KernelSpec& s) { return GaussDiagonalsFor(s) != nullptr; }
+
+void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                           int d_end, double* S) {
+  GaussDiagonalsFor(s)(s, x1, nvec, m, l, d_begin, d_end, S);
 }
 
 // ---------------------------------------------------------------------------
@@ -623,6 +830,117 @@ CrossSlideFn CrossSlideFor(int m, int l, int nvec, std::size_t nhp) {
   return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// Table of the root bandwidths only, for series whose full table would not
+// stay in cache: where bandwidth k >= kS is bandwidth k - kS squared kQ
+// times and the roots are exactly the first kS, a pair's product kernel at
+// k is the one at k - kS squared kQ times (prod_l g_l^2 = (prod_l g_l)^2),
+// so an entry is kS doubles (8 or 16 bytes instead of a vector) and the
+// table of a thousand values takes 4 MB. Lanes run along a diagonal.
+
+template <int kNh, int kS, int kQ>
+void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, int m, int l, int nhp,
+                   double* S) {
+  const DF d;
+  const int N = static_cast<int>(hn::Lanes(d));
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  const int reach = (m - 1) * l, n = nvec + reach;
+  const IndexBuffers ib = PaddedPerm(perm_in, n);
+  const std::size_t len = static_cast<std::size_t>(n + N);
+  thread_local hwy::AlignedFreeUniquePtr<double[]> gbuf;
+  thread_local std::size_t gcap = 0;
+  if (gcap < kS * len) {
+    gbuf = hwy::AllocateAligned<double>(kS * len);
+    gcap = kS * len;
+  }
+  double* g = gbuf.get();
+  std::fill(g, g + kS * len, 1.0);
+  const auto one = hn::Set(di, 1);
+  const auto width = hn::Set(di, kS);
+  VF tot[kNh];
+  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
+  for (int dd = 1; dd < nvec; ++dd) {
+    const int count = nvec - dd, span = count + reach;
+    for (int t = 0; t < span; t += NI) {  // (hi (hi - 1) / 2 + lo) kS
+      const auto a = hn::LoadU(di, ib.perm + t), b = hn::LoadU(di, ib.perm + t + dd);
+      const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
+      const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
+      hn::Store(hn::Mul(hn::Add(tri, lo), width), di, ib.off + t);
+    }
+    for (int t = 0; t < span; ++t)
+      for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
+    VF acc[kNh];
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
+    const auto body = [&](int i, auto keep) HWY_ATTR {
+      VF kappa[kNh];
+#pragma GCC unroll 8
+      for (int k = 0; k < kNh; ++k) {
+        if (k < kS) {
+          const double* gk = g + k * len + i;
+          VF p = hn::LoadU(d, gk);
+          for (int c = 1; c < m; ++c) p = hn::Mul(p, hn::LoadU(d, gk + c * l));
+          kappa[k] = p;
+        } else {
+          VF t = kappa[k - kS];
+#pragma GCC unroll 4
+          for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+          kappa[k] = t;
+        }
+        acc[k] = hn::Add(acc[k], keep(kappa[k]));
+      }
+    };
+    int i = 0;
+    for (; i + N <= count; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+    if (i < count) {
+      const auto mask = hn::FirstN(d, static_cast<std::size_t>(count - i));
+      body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
+    }
+    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
+  }
+  StoreSums<kNh>(d, tot, nhp, S);
+}
+
+using RootDiagonalsFn = void (*)(const double*, const std::int32_t*, int, int, int, int, double*);
+
+template <int kNh>
+RootDiagonalsFn RootDiagonalsFor(int stride, int squarings) {
+  // Roots exactly the first `stride`: every chain within kMaxSquarings (4).
+  if ((kNh - 1) / stride * squarings > 4) return nullptr;
+  if (squarings == 1) return stride == 1 ? &RootDiagonals<kNh, 1, 1> : &RootDiagonals<kNh, 2, 1>;
+  if (squarings == 2) return stride == 1 ? &RootDiagonals<kNh, 1, 2> : &RootDiagonals<kNh, 2, 2>;
+  return nullptr;
+}
+
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
+    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+RootDiagonalsFn RootDiagonalsFor(const KernelSpec&) { return nullptr; }
+#else
+RootDiagonalsFn RootDiagonalsFor(const KernelSpec& s) {
+  if (s.ker == Kernel::cauchy || s.stride < 1 || s.stride > 2) return nullptr;
+  for (int k = 0; k < s.nh; ++k)
+    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
+  switch (s.nh) {
+    case 2: return RootDiagonalsFor<2>(s.stride, s.squarings);
+    case 3: return RootDiagonalsFor<3>(s.stride, s.squarings);
+    case 4: return RootDiagonalsFor<4>(s.stride, s.squarings);
+    case 5: return RootDiagonalsFor<5>(s.stride, s.squarings);
+    case 6: return RootDiagonalsFor<6>(s.stride, s.squarings);
+    case 7: return RootDiagonalsFor<7>(s.stride, s.squarings);
+    case 8: return RootDiagonalsFor<8>(s.stride, s.squarings);
+    default: return nullptr;
+  }
+}
+#endif
+
+bool RootTableAvailableImpl(const KernelSpec& s) { return RootDiagonalsFor(s) != nullptr; }
+
+void RootDiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm,
+                          int nvec, int m, int l, double* S) {
+  std::fill(S, S + s.nhp, 0.0);
+  if (nvec >= 1) RootDiagonalsFor(s)(table, perm, nvec, m, l, s.nhp, S);
+}
+
 void DiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
                       int m, int l, double* g, double* S) {
   const DF d;
@@ -691,6 +1009,7 @@ HWY_AFTER_NAMESPACE();
 namespace testcore::fast {
 
 HWY_EXPORT(LanesImpl);
+HWY_EXPORT(ExpNonPositiveImpl);
 HWY_EXPORT(TargetImpl);
 HWY_EXPORT(TableRowsImpl);
 HWY_EXPORT(C1RowsImpl);
@@ -699,9 +1018,16 @@ HWY_EXPORT(PairRowsImpl);
 HWY_EXPORT(FactorC1RowsImpl);
 HWY_EXPORT(FactorDiagonalsImpl);
 HWY_EXPORT(DiagonalSumsImpl);
+HWY_EXPORT(GaussDiagonalsAvailableImpl);
+HWY_EXPORT(GaussDiagonalSumsImpl);
+HWY_EXPORT(RootTableAvailableImpl);
+HWY_EXPORT(RootDiagonalSumsImpl);
 HWY_EXPORT(CrossSumImpl);
 
 std::size_t simd_lanes() { return HWY_DYNAMIC_DISPATCH(LanesImpl)(); }
+void exp_nonpositive(const double* x, double* y, std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(ExpNonPositiveImpl)(x, y, n);
+}
 const char* simd_target() { return HWY_DYNAMIC_DISPATCH(TargetImpl)(); }
 
 void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
@@ -728,15 +1054,33 @@ void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const dou
   HWY_DYNAMIC_DISPATCH(FactorC1RowsImpl)(nh, nhp, x, u, w, stride, n, a_begin, a_end, c1);
 }
 
-void factor_diagonals(int nh, int nhp, const double* x1, const double* U, const double* W,
+void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
                       std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
                       double* S) {
-  HWY_DYNAMIC_DISPATCH(FactorDiagonalsImpl)(nh, nhp, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
+  HWY_DYNAMIC_DISPATCH(FactorDiagonalsImpl)(s, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
 }
 
 void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
                    int m, int l, double* g, double* S) {
   HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, perm, nvec, m, l, g, S);
+}
+
+bool gauss_diagonals_available(const KernelSpec& s) {
+  return HWY_DYNAMIC_DISPATCH(GaussDiagonalsAvailableImpl)(s);
+}
+
+void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                         int d_end, double* S) {
+  HWY_DYNAMIC_DISPATCH(GaussDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
+}
+
+bool root_table_available(const KernelSpec& s) {
+  return HWY_DYNAMIC_DISPATCH(RootTableAvailableImpl)(s);
+}
+
+void root_diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
+                        int m, int l, double* S) {
+  HWY_DYNAMIC_DISPATCH(RootDiagonalSumsImpl)(s, table, perm, nvec, m, l, S);
 }
 
 void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,

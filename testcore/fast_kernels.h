@@ -12,8 +12,8 @@
 // fixed by its arguments alone, so a result does not depend on which thread
 // runs it.
 //
-// Left out: non-finite values and scales. Highway's Exp returns 0 for a NaN
-// argument where std::exp returns NaN, so callers keep such input on the
+// Left out: non-finite values and scales. The exponential returns 0 for a
+// NaN argument where std::exp returns NaN, so callers keep such input on the
 // reference path (fast_statistic.h says where).
 #pragma once
 
@@ -45,6 +45,11 @@ struct KernelSpec {
 
 std::size_t simd_lanes();
 const char* simd_target();
+
+// y[i] = exp(x[i]) for x[i] <= 0, as the kernel loops compute it (for tests):
+// Highway's reduction and polynomial with a cheaper rounding and scaling, see
+// fast_kernels.cpp; 0 at or below -708.
+void exp_nonpositive(const double* x, double* y, std::size_t n);
 
 // Per-coordinate kernel table over value pairs: for hi in [hi_begin, hi_end)
 // and lo < hi, the entry at table + tri[hi] + lo * width holds K_k(x[hi] - x[lo])
@@ -81,12 +86,23 @@ void pair_rows(const KernelSpec& s, const double* x1, int nvec, int m, int l, in
 void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const double* w,
                     std::size_t stride, int n, int a_begin, int a_end, double* c1);
 // Joint term as pair_rows, over the diagonals j = i + d, d in [d_begin, d_end),
-// for the permuted series x1 with U[k][t], W[k][t] the u, w of x1[t]. Along a
+// for the permuted series x1 with U[k][t], W[k][t] the u, w of x1[t] (needed
+// for the root bandwidths only; s.nh at most kMaxFactorBands). Along a
 // diagonal each coordinate kernel is formed once and serves M pairs.
-// f: scratch of nh rows of `stride` doubles, 64-byte aligned.
-void factor_diagonals(int nh, int nhp, const double* x1, const double* U, const double* W,
+// f: scratch of nh rows of `stride` doubles.
+inline constexpr int kMaxFactorBands = 16;
+void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
                       std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
                       double* S);
+
+// Gaussian joint term on the fly along the diagonals d in [d_begin, d_end),
+// as pair_rows computes it over rows: each squared coordinate difference is
+// formed once and serves M pairs. For specs whose roots are exactly the
+// bandwidths below `stride`, where gauss_diagonals_available says the
+// processor's code has the loop. x1 padded as for pair_rows.
+bool gauss_diagonals_available(const KernelSpec& s);
+void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                         int d_end, double* S);
 
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
@@ -95,6 +111,16 @@ void factor_diagonals(int nh, int nhp, const double* x1, const double* U, const 
 // (nvec + (m-1) l) * nhp doubles, 64-byte aligned.
 void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
                    int m, int l, double* g, double* S);
+
+// Root tables, for series whose full table would not stay in cache: where
+// the roots of the spec are exactly bandwidths 0 .. stride-1, a table built
+// by table_rows with width = stride holds only them, and the pair kernels at
+// the other bandwidths are squarings of the pair kernels at the roots. Whether
+// this processor's code has the loop for the spec:
+bool root_table_available(const KernelSpec& s);
+// Joint term from such a table, as diagonal_sums.
+void root_diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
+                        int m, int l, double* S);
 
 // Cross term: W[k] = sum_{i<nvec} prod_l c1[perm[i+lL]][k] (lane rows of c1).
 void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,

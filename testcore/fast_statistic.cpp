@@ -88,7 +88,7 @@ constexpr double kMaxFactorSpan = 64.0;
 
 // Sets up u and w about the midrange when every bandwidth allows it.
 bool factor_doubexp(Plan& p) {
-  if (p.ker != Kernel::doubexp || p.n < 1) return false;
+  if (p.ker != Kernel::doubexp || p.n < 1 || p.nh > kMaxFactorBands) return false;
   const auto [lo, hi] = std::minmax_element(p.x.begin(), p.x.begin() + p.n);
   const double range = *hi - *lo, x0 = *lo + range / 2;
   for (int k = 0; k < p.nh; ++k)
@@ -198,20 +198,35 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   const KernelSpec spec = p.spec();
 
   const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
-  const std::size_t table_doubles = pairs * static_cast<std::size_t>(p.width);
-  p.table_path = table_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
-                 (path == Path::table ||
-                  (path == Path::automatic && table_doubles * sizeof(double) <= kTableBytes));
+  const std::size_t full_doubles = pairs * static_cast<std::size_t>(p.width);
+  const std::size_t root_doubles = pairs * static_cast<std::size_t>(p.stride);
+  const bool roots_possible = root_table_available(spec) && root_doubles < (std::size_t{1} << 31);
+  // Crossovers measured on the development machine (kTableBytes and below).
+  const bool full_fits = full_doubles * sizeof(double) <= kTableBytes &&
+                         (ker != Kernel::doubexp || N <= kDoubexpTableUpTo);
+  p.root_table = roots_possible && (path == Path::root_table ||
+                                    (path == Path::automatic && ker == Kernel::gauss && !full_fits &&
+                                     root_doubles * sizeof(double) <= kRootTableBytes));
+  p.table_path = p.root_table || (full_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
+                                  (path == Path::table || (path == Path::automatic && full_fits)));
+  if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1
+  const KernelSpec table_spec = p.spec();
   p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
   p.tri.clear();
   p.table.clear();
   p.factored = false;
+  p.gauss_diagonals = false;
   if (p.table_path) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
-    p.table.resize(table_doubles);
-    for_blocks(N, threads, [&](int b, int e) { table_rows(spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-    c1_from_table(spec, p.table.data(), p.tri.data(), N, p.c1.data());
+    p.table.resize(pairs * static_cast<std::size_t>(p.width));
+    if (p.root_table) {
+      for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
+      for_blocks(N, threads, [&](int b, int e) { c1_rows(spec, p.x.data(), N, b, e, p.c1.data()); });
+    } else {
+      for_blocks(N, threads, [&](int b, int e) { table_rows(spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
+      c1_from_table(spec, p.table.data(), p.tri.data(), N, p.c1.data());
+    }
     p.parts = 1;
     p.part_bounds = {0, p.nvec};
   } else if ((p.factored = factor_doubexp(p))) {
@@ -221,7 +236,12 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
     split_diagonals(p, part_pairs);
   } else {
     for_blocks(N, threads, [&](int b, int e) { c1_rows(spec, p.x.data(), N, b, e, p.c1.data()); });
-    split_rows(p, part_pairs);
+    p.gauss_diagonals = gauss_diagonals_available(spec);
+    if (p.gauss_diagonals) {
+      split_diagonals(p, part_pairs);
+    } else {
+      split_rows(p, part_pairs);
+    }
   }
   share_c1_among_equal_values(p);
 }
@@ -235,7 +255,9 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     std::fill(sums, sums + 2 * nhp, 0.0);
     return;
   }
-  if (p.table_path) {
+  if (p.root_table) {
+    root_diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, S);
+  } else if (p.table_path) {
     s.g.resize(static_cast<std::size_t>(p.n) * p.width);
     diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
   } else if (p.factored) {
@@ -245,18 +267,23 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     s.W.assign(rows, 0.0);
     s.f.resize(rows);
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
-    for (int k = 0; k < p.nh; ++k)
+    for (int k = 0; k < p.nh; ++k) {  // (derived bandwidths may not need theirs)
       for (int t = 0; t < p.n; ++t) {
         s.U[k * len + t] = p.u[k * len + perm[t]];
         s.W[k * len + t] = p.w[k * len + perm[t]];
       }
-    factor_diagonals(p.nh, p.nhp, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
+    }
+    factor_diagonals(spec, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
                      p.part_bounds[part], p.part_bounds[part + 1], s.f.data(), S);
   } else {
     s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
-    pair_rows(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+    if (p.gauss_diagonals) {
+      gauss_diagonal_sums(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+    } else {
+      pair_rows(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+    }
   }
   if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, W);
 }

@@ -6,31 +6,34 @@
 //   void finish_row(const Plan& p, const double* const* part_sums, double* Q);
 //   int  fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path);
 // A permutation only reorders the values, so everything that depends on the
-// multiset of values is computed once per test (the Plan):
-//   - C1[a][k] = (1/N) sum_j K_k(x[a] - x[j]), looked up through the permutation;
-//   - for short series, a table of per-coordinate kernels K_k(x[a] - x[b]) over
-//     all value pairs a < b, so that a replicate needs loads and
-//     multiplications and no exponential (Path::table; along a diagonal of
-//     pairs the M-coordinate products are sliding-window products);
-//   - for long series, where the table would not stay in cache, only O(N)
-//     numbers: the pair kernels are evaluated on the fly with a vectorised
-//     exponential (Path::direct).
+// multiset of values is computed once per test (the Plan): C1[a][k] = (1/N)
+// sum_j K_k(x[a] - x[j]), looked up through the permutation, and one of
+//   - Path::table, up to about 250 values: a table of per-coordinate kernels
+//     K_k(x[a] - x[b]) over all value pairs a < b (under 1 MB, in L2), so that
+//     a replicate needs loads and multiplications and no exponential; along
+//     a diagonal of pairs the M-coordinate products are sliding-window products;
+//   - Path::root_table, Gaussian up to 1000 values: the same for the root
+//     bandwidths only (below), one double per pair (under 4 MB, in L3);
+//   - Path::direct beyond: only O(N) numbers, the pair kernels evaluated on
+//     the fly with a vectorised exponential, along diagonals so that each
+//     coordinate difference serves M pairs.
 // The kernel is symmetric with K(0) = 1, so only pairs i < j are summed and
 // the diagonal contributes Nvec K(0)^M exactly. With J = (Nvec K(0)^M +
 // 2 S) / Nvec^2 and W = (1/Nvec) sum_i prod_l C1[perm(i+lL)], the row is J - 2W.
 //
 // Where the reference takes one exponential of a pair's summed coordinate
-// distance, the table path multiplies per-coordinate kernels: equal up to
-// rounding. On the direct path:
+// distance, the tables multiply per-coordinate kernels: equal up to rounding.
+// Two identities save most exponentials:
 //   - a bandwidth whose scale is 2^q (q <= 4) times that of the one `stride`
 //     (1 or 2) places earlier, to within rounding, takes that kernel squared
-//     q times (exp(2y) = exp(y)^2); the default grid then needs one
-//     exponential per pair for the Gaussian kernel and two for the double
-//     exponential instead of five;
-//   - the double exponential needs none at all: exp(-c |a - b|) =
+//     q times (exp(2y) = exp(y)^2), per coordinate or per pair alike (the
+//     roots are the bandwidths that are not so derived); the default grid
+//     has one root for the Gaussian kernel and two for the double exponential;
+//   - the double exponential needs no exponential at all: exp(-c |a - b|) =
 //     exp(-c (max - x0)) exp(c (min - x0)) factors into per-value numbers
 //     (x0 the midrange), used while c times the range of the values is at most
-//     64, so that rounding in the factors stays below 64 ulp.
+//     64, so that rounding in the factors stays below 64 ulp; this is its
+//     direct path, faster than any table from about 150 values.
 // The error of either is of the size of the rounding of the reference's own
 // argument -D/v, a few ulp per pair kernel.
 //
@@ -57,7 +60,7 @@
 
 namespace testcore::fast {
 
-enum class Path { automatic, table, direct };
+enum class Path { automatic, table, root_table, direct };
 
 // Storage on 64-byte boundaries: vector loads of lane rows are aligned, and
 // a lane row of 8 doubles is one cache line. With huge = true, blocks from
@@ -99,8 +102,14 @@ struct CacheAligned {
 using AlignedVector = std::vector<double, CacheAligned<double>>;
 using TableVector = std::vector<double, CacheAligned<double, true>>;
 
-// Largest table of the table path; beyond it the direct path is faster.
+// Largest full table (table path); it then stays in the L2 cache.
 inline constexpr std::size_t kTableBytes = std::size_t{1} << 20;
+// Largest root table (root table path, lanes along the diagonals); it then
+// stays in the L3 cache, and the direct path is faster beyond.
+inline constexpr std::size_t kRootTableBytes = std::size_t{4} << 20;
+// Up to this length the double exponential takes the full table; beyond it,
+// its factored direct path, which then beats any table.
+inline constexpr int kDoubexpTableUpTo = 150;
 
 // Pairs per part of a long replicate: a few milliseconds of work, fine
 // enough to keep many threads busy on one replicate, coarse enough that the
@@ -113,7 +122,9 @@ struct Plan {
   int n = 0, m = 1, l = 1, nh = 0, nhp = 0, nvec = 0;
   std::size_t lanes = 1;
   bool table_path = false;
+  bool root_table = false;         // table path with roots only (root_table_available)
   bool factored = false;          // direct path, double exponential without exponentials
+  bool gauss_diagonals = false;   // direct path, Gaussian along diagonals (gauss_diagonal_sums)
   int parts = 1;                  // parts per replicate
   std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
   AlignedVector x;                // the series, n values + lanes of zero padding

@@ -93,8 +93,9 @@ TEST(RunPermtest, SameAsReferenceOnRandomContinuousSeries) {
 }
 
 TEST(RunPermtest, SameAsReferenceOnSeriesBeyondTheTable) {
-  // 190 to 240 values take the on-the-fly path (and, for the double
-  // exponential, its factored form); several threads share the replicates.
+  // 190 to 240 values: the largest tables of the full-table path (the others
+  // are covered statistic by statistic in fast_statistic_test); several
+  // threads share the replicates.
   for (char Ker : {'g', 'c', 'd'}) {
     Stream data;
     data.seed = -(2000 + Ker);

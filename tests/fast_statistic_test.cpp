@@ -75,8 +75,9 @@ void expect_agreement(const Setting& s, const std::vector<double>& x, long long 
   std::vector<double> h(Nh), ref(Nh), fast(Nh);
   makegrid(h.data(), Nh, s.grid->hmin, s.grid->hmax);
   statistic_for(s.ker)(ref.data(), x.data(), n, h.data());
-  for (const auto path : {fast::Path::table, fast::Path::direct}) {
-    const char* name = path == fast::Path::table ? "table" : "direct";
+  for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct}) {
+    // (root_table falls back to the direct path where the grid has no roots layout)
+    const char* name = path == fast::Path::table ? "table" : path == fast::Path::direct ? "direct" : "root table";
     fast::fast_sqdist(s.ker, fast.data(), x.data(), n, h.data(), path, part_pairs);
     for (int k = 0; k < Nh; ++k) {
       const double tol = 1e-12 * term_size(s.ker, x, h[k], ref[k]);

@@ -1,0 +1,78 @@
+// The SIMD layer: the exponential against std::exp, and the fast statistic
+// on every instruction set this processor runs (the others are compiled but
+// cannot be run here).
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "testcore/fast_kernels.h"
+#include "testcore/fast_statistic.h"
+#include "testcore/rng.h"
+#include "testcore/settings.h"
+#include "testcore/statistic.h"
+
+using namespace testcore;
+
+namespace {
+
+double ulps(double a, double b) {
+  if (a == b) return 0;
+  return std::fabs(a - b) / (std::nextafter(b, INFINITY) - b);
+}
+
+// Runs f once per instruction set the processor supports, with dispatch
+// limited to it, then restores the normal choice.
+template <class F>
+void for_each_target(F f) {
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    f(std::string(fast::simd_target()));
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(ExpNonPositive, WithinTwoUlpOfStdExp) {
+  // 1 ulp where the target has FMA (as Highway's Exp); 2 allowed elsewhere.
+  std::vector<double> x;
+  for (int i = 0; i <= 400000; ++i) x.push_back(-707.999 * i / 400000);
+  for (double v : {-0.0, -1e-300, -1e-17, -0.34657359027997264, -0.6931471805599453, -707.9999})
+    x.push_back(v);
+  std::vector<double> y(x.size());
+  for_each_target([&](const std::string& target) {
+    fast::exp_nonpositive(x.data(), y.data(), x.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, ulps(y[i], std::exp(x[i])));
+    EXPECT_LE(worst, 2.0) << target;
+    const double below[] = {-708.0, -708.5, -1000.0, -1e300};
+    double out[4];
+    fast::exp_nonpositive(below, out, 4);
+    for (double v : out) EXPECT_EQ(v, 0.0) << target;
+  });
+}
+
+TEST(FastKernels, EveryInstructionSetAgreesWithTheReference) {
+  M = 3;
+  L = 1;
+  Nh = 5;
+  std::vector<double> h(5), ref(5), fast(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  Stream rng;
+  std::vector<double> x(320);
+  for (double& v : x) v = gasdev(rng);
+  for_each_target([&](const std::string& target) {
+    for (char ker : {'g', 'c', 'd'})
+      for (int n : {60, 320})
+        for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct}) {
+          statistic_for(ker)(ref.data(), x.data(), n, h.data());
+          fast::fast_sqdist(ker, fast.data(), x.data(), n, h.data(), path, 3000);
+          for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(fast[k], ref[k], 1e-12 * std::fabs(ref[k]))
+                << target << " Ker " << ker << " N " << n << " path " << static_cast<int>(path);
+        }
+  });
+}
+
+}  // namespace
