@@ -17,7 +17,8 @@ Rows, single thread unless marked:
     is linear in Nsim, about half an hour at 1000);
   - bounded memory at N = 20000 (B = 4, all threads) and the p-value step at
     B = 100000 (N = 100).
-Peak memory is the program's maximum resident set size, from GNU time
+Whole runs alternate the two engines and keep the best time of each, since
+the host's speed drifts. Peak memory is the program's maximum resident set size, from GNU time
 (/usr/bin/time; without it, getrusage, which counts this script's size). The
 series are standard normal draws from a fixed seed, written to a temporary
 directory.
@@ -63,6 +64,17 @@ def best_of(k, args, env=None):
     return min(r[0] for r in runs), max(r[1] for r in runs)
 
 
+def interleaved(ref_args, fast_args, rounds=2):
+    """Both programs in turn, `rounds` times: the best time of each (the host
+    is shared, and its speed drifts), and the peak memory of each."""
+    ref, fast = [], []
+    for _ in range(rounds):
+        ref.append(run(ref_args))
+        fast.append(run(fast_args))
+    return (min(r[0] for r in ref), max(r[1] for r in ref), min(f[0] for f in fast),
+            max(f[1] for f in fast))
+
+
 def series_file(directory, n, seed=20240601):
     rnd = random.Random(seed + n)
     path = os.path.join(directory, f"normal{n}.txt")
@@ -86,11 +98,17 @@ def main():
     print(f"host: {os.cpu_count()} cores; build: {BUILD}")
     tmp = tempfile.mkdtemp(prefix="orvith_compare_")
 
-    print("\n== whole test, N = 100, B = 100, single thread (engine_bench, in process)")
+    print("\n== whole test, N = 100, B = 100, single thread (engine_bench, in process;"
+          " best of 5 interleaved repetitions)")
     out = subprocess.run([os.path.join(BIN, "engine_bench"), "--benchmark_filter=BM_permtest/.*/100$",
-                          "--benchmark_min_time=0.5", "--benchmark_format=json"],
+                          "--benchmark_min_time=0.3", "--benchmark_repetitions=5",
+                          "--benchmark_enable_random_interleaving=true", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    times = {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}  # ms
+    times = {}  # ms, the best repetition of each
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            name = b.get("run_name", b["name"])
+            times[name] = min(times.get(name, float("inf")), b["real_time"])
     path100 = series_file(tmp, 100)
     for ker, name in KERNELS:
         ref, fast = times[f"BM_permtest/reference/{name}/100"], times[f"BM_permtest/fast/{name}/100"]
@@ -104,18 +122,18 @@ def main():
         print(f"\n== orvith_data, N = {n}, B = 100, single thread (whole runs{note})")
         path = series_file(tmp, n)
         for ker, name in KERNELS:
-            ref, ref_mem = run(data_args(path, ker, ref_B, "reference", 1))
+            ref, ref_mem, fast, mem = interleaved(data_args(path, ker, ref_B, "reference", 1),
+                                                  data_args(path, ker, 100, "fast", 1))
             ref *= scale
-            fast, mem = best_of(2, data_args(path, ker, 100, "fast", 1))
             print(f"  {name:8s} reference {ref:8.2f} s   fast {fast:7.3f} s   ratio {ref / fast:6.1f}"
                   f"  (goal 50: {verdict(ref / fast, 50)})   peak fast {mem:5.1f} MB,"
                   f" reference {ref_mem:5.1f} MB")
 
     print("\n== orvith_power, defaults (Nsim = 1000); reference at Nsim = 20, scaled by 50")
     power = os.path.join(BIN, "orvith_power")
-    ref, ref_mem = run([power, "3", "1", "g", "110", "100", "20", "--engine=reference"])
+    ref, ref_mem, one, mem1 = interleaved([power, "3", "1", "g", "110", "100", "20", "--engine=reference"],
+                                          [power, "--threads=1"])
     ref *= 50
-    one, mem1 = best_of(2, [power, "--threads=1"])
     env = dict(os.environ)
     env.pop("OMP_NUM_THREADS", None)
     allt, mem_all = best_of(3, [power], env)

@@ -45,7 +45,7 @@ const char* TargetImpl() { return hwy::TargetName(HWY_TARGET); }
 // round trips through 32- and 64-bit integers and two multiplications.
 // Measured on the development machine (Zen 2, AVX2): 1.8 ns a value against
 // 2.8 for Exp, and the kernel loops spend most of their time here; within
-// 1 ulp of std::exp over (-708, 0] like Exp (fast_kernels_test).
+// 1 ulp of std::exp over (-708, 0] like Exp, 2 without FMA (fast_kernels_test).
 HWY_INLINE VF ExpNonPositive(DF d, VF x) {
   const hn::RebindToSigned<DF> di;
   const VF kShifter = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
