@@ -14,7 +14,9 @@
 // but the statistics is computed in parallel and each statistic is a
 // function of its permutation alone, so results never depend on the
 // number of threads. Permutations are held in batches of at most a few
-// megabytes, so memory stays bounded for any B.
+// megabytes (all shuffles still precede all tie-breaks), so memory stays
+// bounded for any B. Each calling thread keeps its plan and buffers from
+// call to call, so that a power study's thousands of tests reuse them.
 //
 // Departures from the plain test, both deliberate:
 //   - M = 1: every permutation has the same multiset of delay vectors, so
