@@ -97,7 +97,7 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
 
 // Gaussian joint term on the fly along the diagonals d in [d_begin, d_end),
 // as pair_rows computes it over rows: each squared coordinate difference is
-// formed once and serves M pairs. For specs whose roots are exactly the
+// formed once and serves M pairs. For kernel settings whose roots are exactly the
 // bandwidths below `stride`, where gauss_diagonals_available says the
 // processor's code has the loop. x1 padded as for pair_rows.
 bool gauss_diagonals_available(const KernelSpec& s);
@@ -113,10 +113,10 @@ void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t*
                    int m, int l, double* g, double* S);
 
 // Root tables, for series whose full table would not stay in cache: where
-// the roots of the spec are exactly bandwidths 0 .. stride-1, a table built
+// the roots of the settings are exactly bandwidths 0 .. stride-1, a table built
 // by table_rows with width = stride holds only them, and the pair kernels at
 // the other bandwidths are squarings of the pair kernels at the roots. Whether
-// this processor's code has the loop for the spec:
+// this processor's code has the loop for these settings:
 bool root_table_available(const KernelSpec& s);
 // Joint term from such a table, as diagonal_sums.
 void root_diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,

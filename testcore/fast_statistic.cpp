@@ -195,12 +195,12 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
       derived = derived && !p.root[k] && k - p.stride >= whole - static_cast<int>(p.lanes) && k - p.stride < whole;
     if (derived) p.width = whole;
   }
-  const KernelSpec spec = p.spec();
+  const KernelSpec ks = p.kernel_spec();
 
   const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
   const std::size_t full_doubles = pairs * static_cast<std::size_t>(p.width);
   const std::size_t root_doubles = pairs * static_cast<std::size_t>(p.stride);
-  const bool roots_possible = root_table_available(spec) && root_doubles < (std::size_t{1} << 31);
+  const bool roots_possible = root_table_available(ks) && root_doubles < (std::size_t{1} << 31);
   // Crossovers measured on the development machine (kTableBytes and below).
   const bool full_fits = full_doubles * sizeof(double) <= kTableBytes &&
                          (ker != Kernel::doubexp || N <= kDoubexpTableUpTo);
@@ -210,7 +210,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   p.table_path = p.root_table || (full_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
                                   (path == Path::table || (path == Path::automatic && full_fits)));
   if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1
-  const KernelSpec table_spec = p.spec();
+  const KernelSpec table_spec = p.kernel_spec();
   p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
   p.tri.clear();
   p.table.clear();
@@ -222,10 +222,10 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
     p.table.resize(pairs * static_cast<std::size_t>(p.width));
     if (p.root_table) {
       for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-      for_blocks(N, threads, [&](int b, int e) { c1_rows(spec, p.x.data(), N, b, e, p.c1.data()); });
+      for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     } else {
-      for_blocks(N, threads, [&](int b, int e) { table_rows(spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-      c1_from_table(spec, p.table.data(), p.tri.data(), N, p.c1.data());
+      for_blocks(N, threads, [&](int b, int e) { table_rows(ks, p.x.data(), b, e, p.tri.data(), p.table.data()); });
+      c1_from_table(ks, p.table.data(), p.tri.data(), N, p.c1.data());
     }
     p.parts = 1;
     p.part_bounds = {0, p.nvec};
@@ -235,8 +235,8 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
     });
     split_diagonals(p, part_pairs);
   } else {
-    for_blocks(N, threads, [&](int b, int e) { c1_rows(spec, p.x.data(), N, b, e, p.c1.data()); });
-    p.gauss_diagonals = gauss_diagonals_available(spec);
+    for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
+    p.gauss_diagonals = gauss_diagonals_available(ks);
     if (p.gauss_diagonals) {
       split_diagonals(p, part_pairs);
     } else {
@@ -248,7 +248,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
 
 void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums) {
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
-  const KernelSpec spec = p.spec();
+  const KernelSpec ks = p.kernel_spec();
   double* S = sums;
   double* W = sums + nhp;
   if (p.nvec < 1) {
@@ -256,10 +256,10 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     return;
   }
   if (p.root_table) {
-    root_diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, S);
+    root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, S);
   } else if (p.table_path) {
     s.g.resize(static_cast<std::size_t>(p.n) * p.width);
-    diagonal_sums(spec, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
+    diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
     s.x1.assign(len, 0.0);
@@ -273,16 +273,16 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
         s.W[k * len + t] = p.w[k * len + perm[t]];
       }
     }
-    factor_diagonals(spec, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
+    factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
                      p.part_bounds[part], p.part_bounds[part + 1], s.f.data(), S);
   } else {
     s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
     if (p.gauss_diagonals) {
-      gauss_diagonal_sums(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
     } else {
-      pair_rows(spec, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+      pair_rows(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
     }
   }
   if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, W);

@@ -138,7 +138,7 @@ struct Plan {
   TableVector table;              // n (n - 1) / 2 lane rows (table path)
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
-  KernelSpec spec() const {
+  KernelSpec kernel_spec() const {
     return {ker, nh, nhp, v.data(), param.data(), stride, squarings, root.data(), width};
   }
 };
