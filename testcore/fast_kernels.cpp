@@ -674,16 +674,21 @@ void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int 
 // ---------------------------------------------------------------------------
 // Window products: sum over i < count of prod_{c<kM} row(i + c), where row(t)
 // is the lane row at base + off[t]. Each row is loaded once and the product
-// slides along; two accumulators (even and odd i) keep the additions from
-// waiting on each other. kC vectors per lane row; with kExtra, tot[kC] also
-// sums the last vector's products squared q times (bandwidths past the
-// table's width).
-template <int kM, int kC, bool kExtra>
-HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
+// slides along; several sets of sums (pair i goes to set i mod kSets) keep
+// the additions from waiting on each other. kC vectors per lane row; with
+// kExtra, tot[kC] also sums the last vector's products squared q times
+// (bandwidths past the table's width), with one multiply-add when q = 1.
+template <int kM, int kC, bool kExtra, bool kSquareOnce>
+HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
   const std::size_t N = hn::Lanes(d);
   constexpr int kA = kC + (kExtra ? 1 : 0);
-  VF even[kA], odd[kA], prev[kC], pair[kC];
-  for (int c = 0; c < kA; ++c) even[c] = odd[c] = hn::Zero(d);
+  // Independent sets of sums, so that the additions (multiply-adds when the
+  // extras are squared once) do not wait on each other; four where the
+  // registers allow.
+  constexpr int kSets = kC == 1 ? 4 : 2;
+  VF acc[kSets][kA], prev[kC], pair[kC];
+  for (int u = 0; u < kSets; ++u)
+    for (int c = 0; c < kA; ++c) acc[u][c] = hn::Zero(d);
   for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
   if constexpr (kM == 3) {
     for (int c = 0; c < kC; ++c) {
@@ -692,7 +697,7 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
       prev[c] = g;
     }
   }
-  const auto step = [&](int i, VF* acc) HWY_ATTR {
+  const auto step = [&](int i, VF* a) HWY_ATTR {
     const double* r = base + off[i + kM - 1];  // the last row of pair i's window
     for (int c = 0; c < kC; ++c) {
       const VF g = hn::Load(d, r + c * N);
@@ -703,18 +708,42 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
       } else {
         kappa = hn::Mul(prev[c], g);
       }
-      acc[c] = hn::Add(acc[c], kappa);
-      if (kExtra && c == kC - 1) acc[kA - 1] = hn::Add(acc[kA - 1], Squared(kappa, q));
+      a[c] = hn::Add(a[c], kappa);
+      if constexpr (kExtra) {
+        if (c == kC - 1) {
+          if constexpr (kSquareOnce) {
+            a[kA - 1] = hn::MulAdd(kappa, kappa, a[kA - 1]);
+          } else {
+            a[kA - 1] = hn::Add(a[kA - 1], Squared(kappa, q));
+          }
+        }
+      }
       prev[c] = g;
     }
   };
   int i = 0;
-  for (; i + 1 < count; i += 2) {
-    step(i, even);
-    step(i + 1, odd);
+  for (; i + kSets <= count; i += kSets) {
+#pragma GCC unroll 4
+    for (int u = 0; u < kSets; ++u) step(i + u, acc[u]);
   }
-  if (i < count) step(i, even);
-  for (int c = 0; c < kA; ++c) tot[c] = hn::Add(tot[c], hn::Add(even[c], odd[c]));
+#pragma GCC unroll 4
+  for (int u = 0; u < kSets - 1; ++u) {  // (constant indices keep the sums in registers)
+    if (i < count) step(i++, acc[u]);
+  }
+  for (int c = 0; c < kA; ++c) {
+    VF sum = acc[0][c];
+    for (int u = 1; u < kSets; ++u) sum = hn::Add(sum, acc[u][c]);
+    tot[c] = hn::Add(tot[c], sum);
+  }
+}
+
+template <int kM, int kC, bool kExtra>
+HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
+  if (kExtra && q == 1) {
+    WindowSums<kM, kC, kExtra, true>(d, base, off, count, q, tot);
+  } else {
+    WindowSums<kM, kC, kExtra, false>(d, base, off, count, q, tot);
+  }
 }
 
 // Index vectors need whole vectors of readable indices: a padded copy of
@@ -740,7 +769,12 @@ HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n) {
 }
 
 // Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
-// offsets of (perm[t], perm[t + dd]), computed as vectors, then the window sum.
+// offsets of (perm[t], perm[t + dd]), computed as vectors, then the window
+// sum. The diagonals' offsets are laid end to end, each followed by the
+// offset of the table's zero entry (after the last pair's): every window
+// that crosses from one diagonal into the next holds it and adds exactly 0,
+// so one long window sum serves many short diagonals (a short series has
+// a hundred diagonals of a few dozen pairs).
 template <int kM, int kC, bool kExtra>
 void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t* perm_in, int nvec,
                    double* S) {
@@ -751,21 +785,37 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
   const std::int32_t* perm = ib.perm;
-  std::int32_t* off = ib.off;
+  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a time.
+  constexpr int kChunk = 4096;
+  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 2 * NI);
+  thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> obuf;
+  thread_local std::size_t ocap = 0;
+  if (ocap < cap) {
+    obuf = hwy::AllocateAligned<std::int32_t>(cap);
+    ocap = cap;
+  }
+  std::int32_t* off = obuf.get();
+  const std::int32_t zero = static_cast<std::int32_t>(static_cast<std::size_t>(n) * (n - 1) / 2 * s.width);
   const auto one = hn::Set(di, 1);
   const auto rows = hn::Set(di, static_cast<std::int32_t>(s.width));
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
+  int len = 0;
   for (int dd = 1; dd < nvec; ++dd) {
-    const int count = nvec - dd;
-    for (int t = 0; t < count + kM - 1; t += NI) {  // (hi (hi - 1) / 2 + lo) width
+    const int span = nvec - dd + kM - 1;
+    for (int t = 0; t < span; t += NI) {  // (hi (hi - 1) / 2 + lo) width
       const auto a = hn::LoadU(di, perm + t), b = hn::LoadU(di, perm + t + dd);
       const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
       const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
-      hn::Store(hn::Mul(hn::Add(tri, lo), rows), di, off + t);
+      hn::StoreU(hn::Mul(hn::Add(tri, lo), rows), di, off + len + t);
     }
-    WindowSum<kM, kC, kExtra>(d, table, off, count, s.squarings, tot);
+    len += span;
+    off[len++] = zero;
+    if (len >= kChunk || dd + 1 == nvec) {
+      WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
+      len = 0;
+    }
   }
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
   if constexpr (kExtra) StoreExtras(d, s, tot[kC], S);

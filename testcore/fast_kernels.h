@@ -107,7 +107,8 @@ void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m,
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
 // coordinate kernels of a pair are a window of one gathered sequence, so
-// each table row is loaded once and serves M pairs. g: scratch of
+// each table row is loaded once and serves M pairs. The table holds one
+// entry of zeros after the last pair's. g: scratch of
 // (nvec + (m-1) l) * nhp doubles, 64-byte aligned.
 void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
                    int m, int l, double* g, double* S);

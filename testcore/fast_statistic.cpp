@@ -219,7 +219,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   if (p.table_path) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
-    p.table.resize(pairs * static_cast<std::size_t>(p.width));
+    p.table.resize((pairs + 1) * static_cast<std::size_t>(p.width));  // + the zero entry
     if (p.root_table) {
       for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
       for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
