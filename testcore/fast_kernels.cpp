@@ -305,8 +305,14 @@ void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib
       VF e[kNh];
       for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
         FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
-        for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
         const int valid = std::min(static_cast<int>(N), i - lo0);
+        if constexpr (kNh >= 4) {
+          if (s.width == 4 && valid == static_cast<int>(N)) {  // N whole entries: a transpose
+            hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, out + tri[i] + static_cast<std::size_t>(lo0) * 4);
+            continue;
+          }
+        }
+        for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
         for (int t = 0; t < valid; ++t) {
           double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
           for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
