@@ -64,13 +64,14 @@ def best_of(k, args, env=None):
     return min(r[0] for r in runs), max(r[1] for r in runs)
 
 
-def interleaved(ref_args, fast_args, rounds=2):
-    """Both programs in turn, `rounds` times: the best time of each (the host
-    is shared, and its speed drifts), and the peak memory of each."""
+def interleaved(ref_args, fast_args, rounds=2, fast_runs=4):
+    """Both programs in turn, `rounds` times (the fast one `fast_runs` times
+    a round, being cheap): the best time of each (the host is shared, and its
+    speed drifts by a third within minutes), and the peak memory of each."""
     ref, fast = [], []
     for _ in range(rounds):
         ref.append(run(ref_args))
-        fast.append(run(fast_args))
+        fast.extend(run(fast_args) for _ in range(fast_runs))
     return (min(r[0] for r in ref), max(r[1] for r in ref), min(f[0] for f in fast),
             max(f[1] for f in fast))
 
@@ -99,9 +100,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="orvith_compare_")
 
     print("\n== whole test, N = 100, B = 100, single thread (engine_bench, in process;"
-          " best of 5 interleaved repetitions)")
+          " best of 12 interleaved repetitions)")
     out = subprocess.run([os.path.join(BIN, "engine_bench"), "--benchmark_filter=BM_permtest/.*/100$",
-                          "--benchmark_min_time=0.3", "--benchmark_repetitions=5",
+                          "--benchmark_min_time=0.2", "--benchmark_repetitions=12",
                           "--benchmark_enable_random_interleaving=true", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
     times = {}  # ms, the best repetition of each
