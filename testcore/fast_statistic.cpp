@@ -213,13 +213,17 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   const KernelSpec table_spec = p.kernel_spec();
   p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
   p.tri.clear();
-  p.table.clear();
+  if (!p.table_path) p.table.clear();
   p.factored = false;
   p.gauss_diagonals = false;
   if (p.table_path) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
-    p.table.resize((pairs + 1) * static_cast<std::size_t>(p.width));  // + the zero entry
+    // Every entry is written below, so a table kept from the last test is
+    // not cleared first (a memset of the whole table per test showed in
+    // profiles of short series); the zero entry after the last pair's is.
+    p.table.resize((pairs + 1) * static_cast<std::size_t>(p.width));
+    std::fill(p.table.end() - p.width, p.table.end(), 0.0);
     if (p.root_table) {
       for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
       for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
