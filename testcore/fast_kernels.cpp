@@ -641,32 +641,47 @@ void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int 
 
 using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
 
-template <int kNh>
-GaussDiagonalsFn GaussDiagonalsFor(int stride, int squarings) {
-  if ((kNh - 1) / stride * squarings > 4) return nullptr;  // roots exactly the first `stride`
-  if (squarings == 1) return stride == 1 ? &GaussDiagonals<kNh, 1, 1> : &GaussDiagonals<kNh, 2, 1>;
-  if (squarings == 2) return stride == 1 ? &GaussDiagonals<kNh, 1, 2> : &GaussDiagonals<kNh, 2, 2>;
+// Loops specialised for settings whose roots are exactly the first `stride`
+// bandwidths (1 or 2) and whose other bandwidths are the one `stride`
+// earlier squared once or twice, every chain within kMaxSquarings (4):
+// Loops::fn<kNh, kS, kQ> for the settings s, or null.
+template <class Loops, int kNh>
+typename Loops::Fn RootsFirstFor(int stride, int squarings) {
+  if ((kNh - 1) / stride * squarings > 4) return nullptr;
+  if (squarings == 1) return stride == 1 ? Loops::template fn<kNh, 1, 1> : Loops::template fn<kNh, 2, 1>;
+  if (squarings == 2) return stride == 1 ? Loops::template fn<kNh, 1, 2> : Loops::template fn<kNh, 2, 2>;
   return nullptr;
 }
+
+template <class Loops>
+typename Loops::Fn RootsFirstFor(const KernelSpec& s) {
+  if (s.stride < 1 || s.stride > 2) return nullptr;
+  for (int k = 0; k < s.nh; ++k)
+    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
+  switch (s.nh) {
+    case 2: return RootsFirstFor<Loops, 2>(s.stride, s.squarings);
+    case 3: return RootsFirstFor<Loops, 3>(s.stride, s.squarings);
+    case 4: return RootsFirstFor<Loops, 4>(s.stride, s.squarings);
+    case 5: return RootsFirstFor<Loops, 5>(s.stride, s.squarings);
+    case 6: return RootsFirstFor<Loops, 6>(s.stride, s.squarings);
+    case 7: return RootsFirstFor<Loops, 7>(s.stride, s.squarings);
+    case 8: return RootsFirstFor<Loops, 8>(s.stride, s.squarings);
+    default: return nullptr;
+  }
+}
+
+struct GaussDiagonalLoops {
+  using Fn = GaussDiagonalsFn;
+  template <int kNh, int kS, int kQ>
+  static constexpr Fn fn = &GaussDiagonals<kNh, kS, kQ>;
+};
 
 #if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
     (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec&) { return nullptr; }
 #else
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
-  if (s.ker != Kernel::gauss || s.stride < 1 || s.stride > 2) return nullptr;
-  for (int k = 0; k < s.nh; ++k)
-    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
-  switch (s.nh) {
-    case 2: return GaussDiagonalsFor<2>(s.stride, s.squarings);
-    case 3: return GaussDiagonalsFor<3>(s.stride, s.squarings);
-    case 4: return GaussDiagonalsFor<4>(s.stride, s.squarings);
-    case 5: return GaussDiagonalsFor<5>(s.stride, s.squarings);
-    case 6: return GaussDiagonalsFor<6>(s.stride, s.squarings);
-    case 7: return GaussDiagonalsFor<7>(s.stride, s.squarings);
-    case 8: return GaussDiagonalsFor<8>(s.stride, s.squarings);
-    default: return nullptr;
-  }
+  return s.ker == Kernel::gauss ? RootsFirstFor<GaussDiagonalLoops>(s) : nullptr;
 }
 #endif
 
@@ -959,33 +974,18 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
 
 using RootDiagonalsFn = void (*)(const double*, const std::int32_t*, int, int, int, int, double*);
 
-template <int kNh>
-RootDiagonalsFn RootDiagonalsFor(int stride, int squarings) {
-  // Roots exactly the first `stride`: every chain within kMaxSquarings (4).
-  if ((kNh - 1) / stride * squarings > 4) return nullptr;
-  if (squarings == 1) return stride == 1 ? &RootDiagonals<kNh, 1, 1> : &RootDiagonals<kNh, 2, 1>;
-  if (squarings == 2) return stride == 1 ? &RootDiagonals<kNh, 1, 2> : &RootDiagonals<kNh, 2, 2>;
-  return nullptr;
-}
+struct RootDiagonalLoops {
+  using Fn = RootDiagonalsFn;
+  template <int kNh, int kS, int kQ>
+  static constexpr Fn fn = &RootDiagonals<kNh, kS, kQ>;
+};
 
 #if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
     (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
 RootDiagonalsFn RootDiagonalsFor(const KernelSpec&) { return nullptr; }
 #else
 RootDiagonalsFn RootDiagonalsFor(const KernelSpec& s) {
-  if (s.ker == Kernel::cauchy || s.stride < 1 || s.stride > 2) return nullptr;
-  for (int k = 0; k < s.nh; ++k)
-    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
-  switch (s.nh) {
-    case 2: return RootDiagonalsFor<2>(s.stride, s.squarings);
-    case 3: return RootDiagonalsFor<3>(s.stride, s.squarings);
-    case 4: return RootDiagonalsFor<4>(s.stride, s.squarings);
-    case 5: return RootDiagonalsFor<5>(s.stride, s.squarings);
-    case 6: return RootDiagonalsFor<6>(s.stride, s.squarings);
-    case 7: return RootDiagonalsFor<7>(s.stride, s.squarings);
-    case 8: return RootDiagonalsFor<8>(s.stride, s.squarings);
-    default: return nullptr;
-  }
+  return s.ker != Kernel::cauchy ? RootsFirstFor<RootDiagonalLoops>(s) : nullptr;
 }
 #endif
 
