@@ -693,6 +693,133 @@ void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int 
 }
 
 // ---------------------------------------------------------------------------
+// Cauchy on the fly along diagonals: the coordinate denominators
+// 1 + param d^2 of positions t and t + dd are formed once and serve M pairs;
+// a pair's denominator is their window product. The loop is bound by its
+// divisions (one vector division costs as much as ten multiplications), so
+// two bandwidths share one: with P = D_a D_b, 1/D_a = D_b / P and
+// 1/D_b = D_a / P, which needs P finite (cauchy_diagonals_available's
+// caller checks the range of the values). With an odd number of
+// bandwidths, the last one of two vectors of pairs shares one instead.
+template <int kNh, int kM>
+void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                     int d_end, double* S) {
+  (void)m;  // kM
+  const DF d;
+  const int N = static_cast<int>(hn::Lanes(d));
+  constexpr int kBlock = 512;  // kNh rows of denominators stay in L1
+  const int reach = (kM - 1) * l;
+  const std::size_t rs = static_cast<std::size_t>(kBlock + reach + 2 * N);
+  thread_local hwy::AlignedFreeUniquePtr<double[]> buf;
+  thread_local std::size_t cap = 0;
+  if (cap < kNh * rs) {
+    buf = hwy::AllocateAligned<double>(kNh * rs);
+    std::fill(buf.get(), buf.get() + kNh * rs, 1.0);  // lanes past a block's end stay finite
+    cap = kNh * rs;
+  }
+  double* f = buf.get();
+  const VF one = hn::Set(d, 1.0);
+  VF p[kNh], tot[kNh];
+  for (int k = 0; k < kNh; ++k) {
+    p[k] = hn::Set(d, s.param[k]);
+    tot[k] = hn::Zero(d);
+  }
+  const auto window = [&](int t, VF* D) HWY_ATTR {  // t: offset in the block
+#pragma GCC unroll 8
+    for (int k = 0; k < kNh; ++k) {
+      const double* w = f + k * rs + t;
+      VF prod = hn::LoadU(d, w);
+#pragma GCC unroll 4
+      for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, hn::LoadU(d, w + c * l));
+      D[k] = prod;
+    }
+  };
+  // Reciprocals of bandwidths 2j and 2j + 1 from one division, added.
+  const auto add_pairs = [&](const VF* D, auto keep) HWY_ATTR {
+#pragma GCC unroll 4
+    for (int k = 0; k + 1 < kNh; k += 2) {
+      const VF r = hn::Div(one, hn::Mul(D[k], D[k + 1]));
+      tot[k] = hn::Add(tot[k], keep(hn::Mul(r, D[k + 1])));
+      tot[k + 1] = hn::Add(tot[k + 1], keep(hn::Mul(r, D[k])));
+    }
+  };
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    const int count = nvec - dd;
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+      const int i1 = std::min(count, i0 + kBlock);
+      for (int t = i0; t < i1 + reach; t += N) {
+        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
+        const VF sq = hn::Mul(diff, diff);
+#pragma GCC unroll 8
+        for (int k = 0; k < kNh; ++k) hn::StoreU(hn::MulAdd(sq, p[k], one), d, f + k * rs + (t - i0));
+      }
+      const auto all = [](VF v) HWY_ATTR { return v; };
+      int i = i0;
+      for (; i + 2 * N <= i1; i += 2 * N) {
+        VF A[kNh], B[kNh];
+        window(i - i0, A);
+        window(i - i0 + N, B);
+        add_pairs(A, all);
+        add_pairs(B, all);
+        if constexpr (kNh % 2 == 1) {
+          const VF r = hn::Div(one, hn::Mul(A[kNh - 1], B[kNh - 1]));
+          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::Add(hn::Mul(r, B[kNh - 1]), hn::Mul(r, A[kNh - 1])));
+        }
+      }
+      for (; i < i1; i += N) {
+        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+        const auto keep = [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); };
+        VF A[kNh];
+        window(i - i0, A);
+        add_pairs(A, keep);
+        if constexpr (kNh % 2 == 1) tot[kNh - 1] = hn::Add(tot[kNh - 1], keep(hn::Div(one, A[kNh - 1])));
+      }
+    }
+  }
+  StoreSums<kNh>(d, tot, s.nhp, S);
+}
+
+using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
+
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
+    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int) { return nullptr; }
+#else
+template <int kM>
+CauchyDiagonalsFn CauchyDiagonalsFor(int nh) {
+  switch (nh) {
+    case 1: return &CauchyDiagonals<1, kM>;
+    case 2: return &CauchyDiagonals<2, kM>;
+    case 3: return &CauchyDiagonals<3, kM>;
+    case 4: return &CauchyDiagonals<4, kM>;
+    case 5: return &CauchyDiagonals<5, kM>;
+    case 6: return &CauchyDiagonals<6, kM>;
+    case 7: return &CauchyDiagonals<7, kM>;
+    case 8: return &CauchyDiagonals<8, kM>;
+    default: return nullptr;
+  }
+}
+
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m) {
+  if (s.ker != Kernel::cauchy) return nullptr;
+  switch (m) {  // embedding dimensions used in practice; others take the rows loop
+    case 1: return CauchyDiagonalsFor<1>(s.nh);
+    case 2: return CauchyDiagonalsFor<2>(s.nh);
+    case 3: return CauchyDiagonalsFor<3>(s.nh);
+    case 4: return CauchyDiagonalsFor<4>(s.nh);
+    default: return nullptr;
+  }
+}
+#endif
+
+bool CauchyDiagonalsAvailableImpl(const KernelSpec& s, int m) { return CauchyDiagonalsFor(s, m) != nullptr; }
+
+void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                            int d_end, double* S) {
+  CauchyDiagonalsFor(s, m)(s, x1, nvec, m, l, d_begin, d_end, S);
+}
+
+// ---------------------------------------------------------------------------
 // Window products: sum over i < count of prod_{c<kM} row(i + c), where row(t)
 // is the lane row at base + off[t]. Each row is loaded once and the product
 // slides along; several sets of sums (pair i goes to set i mod kSets) keep
@@ -1076,6 +1203,8 @@ HWY_EXPORT(FactorDiagonalsImpl);
 HWY_EXPORT(DiagonalSumsImpl);
 HWY_EXPORT(GaussDiagonalsAvailableImpl);
 HWY_EXPORT(GaussDiagonalSumsImpl);
+HWY_EXPORT(CauchyDiagonalsAvailableImpl);
+HWY_EXPORT(CauchyDiagonalSumsImpl);
 HWY_EXPORT(RootTableAvailableImpl);
 HWY_EXPORT(RootDiagonalSumsImpl);
 HWY_EXPORT(CrossSumImpl);
@@ -1128,6 +1257,15 @@ bool gauss_diagonals_available(const KernelSpec& s) {
 void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
                          int d_end, double* S) {
   HWY_DYNAMIC_DISPATCH(GaussDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
+}
+
+bool cauchy_diagonals_available(const KernelSpec& s, int m) {
+  return HWY_DYNAMIC_DISPATCH(CauchyDiagonalsAvailableImpl)(s, m);
+}
+
+void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                          int d_end, double* S) {
+  HWY_DYNAMIC_DISPATCH(CauchyDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
 }
 
 bool root_table_available(const KernelSpec& s) {

@@ -104,6 +104,16 @@ bool gauss_diagonals_available(const KernelSpec& s);
 void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
                          int d_end, double* S);
 
+// Cauchy joint term on the fly along the diagonals d in [d_begin, d_end), as
+// pair_rows computes it: each coordinate's denominator 1 + param d^2 is
+// formed once and serves M pairs, and two bandwidths share one division,
+// which needs the product of two pair denominators to be finite for every
+// pair of the series (the caller checks). x1 padded as for pair_rows.
+// Available for M up to 4 where the processor's code has the loop.
+bool cauchy_diagonals_available(const KernelSpec& s, int m);
+void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                          int d_end, double* S);
+
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
 // coordinate kernels of a pair are a window of one gathered sequence, so

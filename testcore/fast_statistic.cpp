@@ -106,6 +106,17 @@ bool factor_doubexp(Plan& p) {
   return true;
 }
 
+// Whether two Cauchy pair denominators, prod_c (1 + param d_c^2) over M
+// coordinates, multiply to a finite number for every pair of values (the
+// shared division of cauchy_diagonal_sums): below 2^1000 for the widest pair.
+bool denominators_fit(const Plan& p) {
+  if (p.ker != Kernel::cauchy || p.n < 1) return false;
+  const auto [lo, hi] = std::minmax_element(p.x.begin(), p.x.begin() + p.n);
+  const double range = *hi - *lo;
+  const double pmax = *std::max_element(p.param.begin(), p.param.begin() + p.nh);
+  return 2.0 * p.m * std::log2(1.0 + pmax * range * range) < 1000.0;
+}
+
 template <class F>
 void for_blocks(int n, int threads, F f) {
   // Blocks of rows; each row is computed by one thread in a fixed order.
@@ -216,6 +227,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   if (!p.table_path) p.table.clear();
   p.factored = false;
   p.gauss_diagonals = false;
+  p.cauchy_diagonals = false;
   if (p.table_path) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
@@ -241,7 +253,8 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   } else {
     for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     p.gauss_diagonals = gauss_diagonals_available(ks);
-    if (p.gauss_diagonals) {
+    p.cauchy_diagonals = cauchy_diagonals_available(ks, p.m) && denominators_fit(p);
+    if (p.gauss_diagonals || p.cauchy_diagonals) {
       split_diagonals(p, part_pairs);
     } else {
       split_rows(p, part_pairs);
@@ -285,6 +298,8 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
     if (p.gauss_diagonals) {
       gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+    } else if (p.cauchy_diagonals) {
+      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
     } else {
       pair_rows(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
     }

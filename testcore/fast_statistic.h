@@ -125,6 +125,7 @@ struct Plan {
   bool root_table = false;         // table path with roots only (root_table_available)
   bool factored = false;          // direct path, double exponential without exponentials
   bool gauss_diagonals = false;   // direct path, Gaussian along diagonals (gauss_diagonal_sums)
+  bool cauchy_diagonals = false;  // direct path, Cauchy along diagonals (cauchy_diagonal_sums)
   int parts = 1;                  // parts per replicate
   std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
   AlignedVector x;                // the series, n values + lanes of zero padding

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testcore/fast_kernels.h"
 #include "testcore/fast_statistic.h"
 #include "testcore/rng.h"
 #include "testcore/settings.h"
@@ -109,9 +110,30 @@ TEST(FastStatistic, AgreesOnLongerSeriesSplitIntoParts) {
   // split each replicate into about 45 row or diagonal ranges.
   Stream rng;
   for (char ker : {'g', 'c', 'd'})
-    for (int m : {2, 3})
+    for (int m : {2, 3, 4})
       for (long long part_pairs : {fast::kPartPairs, 1000LL})
         expect_agreement({ker, m, 1, &kGrids[0]}, normal_series(rng, 300), part_pairs);
+}
+
+TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite) {
+  // Along diagonals two bandwidths share one division through the product of
+  // their pair denominators, about (range / h)^(4 M): finite at 1e24 times
+  // the unit (1e294), not at 1e80, where the rows loop divides each alone.
+  Stream rng;
+  for (double scale : {1e24, 1e80}) {
+    std::vector<double> x = normal_series(rng, 300);
+    for (double& v : x) v *= scale;
+    expect_agreement({'c', 3, 1, &kGrids[0]}, x, fast::kPartPairs);
+    fast::Plan p;
+    std::vector<double> h(Nh);
+    makegrid(h.data(), Nh, kGrids[0].hmin, kGrids[0].hmax);
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), 300, h.data(), fast::Path::direct, 1);
+    if (scale > 1e50) {
+      EXPECT_FALSE(p.cauchy_diagonals);
+    } else {
+      EXPECT_EQ(p.cauchy_diagonals, fast::cauchy_diagonals_available(p.kernel_spec(), 3));
+    }
+  }
 }
 
 TEST(FastStatistic, HandCheckedRows) {
