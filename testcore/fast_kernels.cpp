@@ -307,8 +307,21 @@ void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib
         FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
         const int valid = std::min(static_cast<int>(N), i - lo0);
         if constexpr (kNh >= 4) {
-          if (s.width == 4 && valid == static_cast<int>(N)) {  // N whole entries: a transpose
-            hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, out + tri[i] + static_cast<std::size_t>(lo0) * 4);
+          if (N == 4 && valid == 4 && s.width % 4 == 0) {  // four whole entries: transposes
+            double* entries = out + tri[i] + static_cast<std::size_t>(lo0) * s.width;
+            if (s.width == 4) {
+              hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, entries);
+              continue;
+            }
+            // Wider entries: each group of four bandwidths (padding lanes 1)
+            // transposed through L1, then one vector per entry.
+            const VF pad = hn::Set(d, 1.0);
+            for (int g = 0; g < s.width; g += 4) {
+              const auto band = [&](int k) HWY_ATTR { return k < kNh ? e[k] : pad; };
+              hn::StoreInterleaved4(band(g), band(g + 1), band(g + 2), band(g + 3), d, lanes);
+              for (int t = 0; t < 4; ++t)
+                hn::Store(hn::Load(d, lanes + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
+            }
             continue;
           }
         }
