@@ -168,12 +168,15 @@ void GenericRowSum(DF d, const KernelSpec& s, const double* xi, const double* xs
   }
 }
 
-// What a rows loop computes: pair sums (pair_rows), C1 rows (c1_rows) or
-// table rows (table_rows).
-enum class Rows { pairs, c1, table };
+// What a rows loop computes: pair sums (pair_rows), C1 rows (c1_rows),
+// table rows (table_rows), or table rows for all n values and C1 from the
+// same kernels (table_and_c1; C1 into c1).
+enum class Rows { pairs, c1, table, table_c1 };
+
+void C1FromTable(const KernelSpec& s, const double* table, const std::size_t* tri, int n, double* c1);
 
 void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
-                 const std::size_t* tri, double* out) {
+                 const std::size_t* tri, double* out, double* c1) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t nhN = static_cast<std::size_t>(s.nh) * N;
@@ -183,7 +186,7 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
   double* tot = row + nhN;
   std::fill(tot, tot + nhN, 0.0);
   for (int i = ib; i < ie; ++i) {
-    if (what == Rows::table) {
+    if (what == Rows::table || what == Rows::table_c1) {
       for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
         GenericKernels(d, s, x + i, x + lo0, 1, 1, e);
         const int valid = std::min(static_cast<int>(N), i - lo0);
@@ -206,6 +209,7 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
     }
   }
   if (what == Rows::pairs) ReduceLanes(N, s.nh, s.nhp, tot, out);
+  if (what == Rows::table_c1) C1FromTable(s, out, tri, n, c1);
 }
 
 // ---------------------------------------------------------------------------
@@ -291,49 +295,88 @@ HWY_INLINE void StoreSums(DF d, const VF* acc, int nhp, double* out) {
   ReduceLanes(N, kNh, nhp, lanes, out);
 }
 
-template <int kNh, int kS, Kernel kKer>
-void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
-               const std::size_t* tri, double* out) {
+// Table rows hi in [ib, ie) (see table_rows); with kSums, also C1 for all
+// n values (ib = 0, ie = n), summed as the kernels are formed: each pair is
+// added to its row (in vector lanes) and to its column (col, bandwidth-major),
+// instead of a second pass over the table.
+template <int kNh, int kS, Kernel kKer, bool kSums>
+void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, const std::size_t* tri,
+                double* out, double* c1) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
+  const Bands<kNh, kS, kKer> b(d, s);
+  const std::size_t cs = (static_cast<std::size_t>(n) + 2 * N) / N * N;
+  hwy::AlignedFreeUniquePtr<double[]> col;
+  if constexpr (kSums) {
+    col = hwy::AllocateAligned<double>(kNh * cs);
+    std::fill(col.get(), col.get() + kNh * cs, 0.0);
+  }
+  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
+  for (int i = ib; i < ie; ++i) {
+    VF e[kNh], row[kNh];
+    for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
+    for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
+      FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
+      const int valid = std::min(static_cast<int>(N), i - lo0);
+      if constexpr (kSums) {
+        if (valid < static_cast<int>(N)) {
+          const auto mask = hn::FirstN(d, static_cast<std::size_t>(valid));
+          for (int k = 0; k < kNh; ++k) e[k] = hn::IfThenElseZero(mask, e[k]);
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < kNh; ++k) {
+          row[k] = hn::Add(row[k], e[k]);
+          double* c = col.get() + k * cs + lo0;
+          hn::Store(hn::Add(hn::Load(d, c), e[k]), d, c);
+        }
+      }
+      if constexpr (kNh >= 4) {
+        if (N == 4 && valid == 4 && s.width % 4 == 0) {  // four whole entries: transposes
+          double* entries = out + tri[i] + static_cast<std::size_t>(lo0) * s.width;
+          if (s.width == 4) {
+            hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, entries);
+            continue;
+          }
+          // Wider entries: each group of four bandwidths (padding lanes 1)
+          // transposed through L1, then one vector per entry.
+          const VF pad = hn::Set(d, 1.0);
+          for (int g = 0; g < s.width; g += 4) {
+            const auto band = [&](int k) HWY_ATTR { return k < kNh ? e[k] : pad; };
+            hn::StoreInterleaved4(band(g), band(g + 1), band(g + 2), band(g + 3), d, lanes);
+            for (int t = 0; t < 4; ++t)
+              hn::Store(hn::Load(d, lanes + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
+          }
+          continue;
+        }
+      }
+      for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
+      for (int t = 0; t < valid; ++t) {
+        double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
+        for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
+        for (int k = kNh; k < s.width; ++k) entry[k] = 1.0;
+      }
+    }
+    if constexpr (kSums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
+  }
+  if constexpr (kSums) {  // row part (j < a), then column part (j > a), then K(0) = 1
+    for (int a = 0; a < n; ++a) {
+      double* c = c1 + static_cast<std::size_t>(a) * s.nhp;
+      for (int k = 0; k < kNh; ++k) c[k] = (c[k] + col[k * cs + a] + 1.0) / n;
+      for (int k = kNh; k < s.nhp; ++k) c[k] = 1.0;
+    }
+  }
+}
+
+template <int kNh, int kS, Kernel kKer>
+void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
+               const std::size_t* tri, double* out, double* c1) {
+  if (what == Rows::table) return FixedTable<kNh, kS, kKer, false>(s, x, n, ib, ie, tri, out, nullptr);
+  if (what == Rows::table_c1) return FixedTable<kNh, kS, kKer, true>(s, x, n, ib, ie, tri, out, c1);
+  const DF d;
   const Bands<kNh, kS, kKer> b(d, s);
   VF tot[kNh], row[kNh];
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int i = ib; i < ie; ++i) {
-    if (what == Rows::table) {
-      HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
-      VF e[kNh];
-      for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
-        FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
-        const int valid = std::min(static_cast<int>(N), i - lo0);
-        if constexpr (kNh >= 4) {
-          if (N == 4 && valid == 4 && s.width % 4 == 0) {  // four whole entries: transposes
-            double* entries = out + tri[i] + static_cast<std::size_t>(lo0) * s.width;
-            if (s.width == 4) {
-              hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, entries);
-              continue;
-            }
-            // Wider entries: each group of four bandwidths (padding lanes 1)
-            // transposed through L1, then one vector per entry.
-            const VF pad = hn::Set(d, 1.0);
-            for (int g = 0; g < s.width; g += 4) {
-              const auto band = [&](int k) HWY_ATTR { return k < kNh ? e[k] : pad; };
-              hn::StoreInterleaved4(band(g), band(g + 1), band(g + 2), band(g + 3), d, lanes);
-              for (int t = 0; t < 4; ++t)
-                hn::Store(hn::Load(d, lanes + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
-            }
-            continue;
-          }
-        }
-        for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
-        for (int t = 0; t < valid; ++t) {
-          double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
-          for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
-          for (int k = kNh; k < s.width; ++k) entry[k] = 1.0;
-        }
-      }
-      continue;
-    }
     for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
     if (what == Rows::c1) {
       FixedRowSum(d, b, x + i, x, 1, 1, 0, n, row);
@@ -347,7 +390,7 @@ void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib
 }
 
 using RowsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, Rows,
-                        const std::size_t*, double*);
+                        const std::size_t*, double*, double*);
 
 template <int kNh>
 RowsFn FixedRowsFor(const KernelSpec& s) {
@@ -389,11 +432,24 @@ RowsFn RowsFor(const KernelSpec& s) {
 
 void TableRowsImpl(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                    const std::size_t* tri, double* table) {
-  RowsFor(s)(s, x, 0, 1, 1, hi_begin, hi_end, Rows::table, tri, table);
+  RowsFor(s)(s, x, 0, 1, 1, hi_begin, hi_end, Rows::table, tri, table, nullptr);
+}
+
+void TableAndC1Impl(const KernelSpec& s, const double* x, int n, const std::size_t* tri, double* table,
+                    double* c1) {
+  if (s.ker == Kernel::gauss) {
+    // The exponential's constants already fill the registers: C1 summed as
+    // the kernels are formed made the Gaussian's build slower than a second
+    // pass over the table (the other kernels gain a third of their build).
+    RowsFor(s)(s, x, n, 1, 1, 0, n, Rows::table, tri, table, nullptr);
+    C1FromTable(s, table, tri, n, c1);
+    return;
+  }
+  RowsFor(s)(s, x, n, 1, 1, 0, n, Rows::table_c1, tri, table, c1);
 }
 
 void C1RowsImpl(const KernelSpec& s, const double* x, int n, int a_begin, int a_end, double* c1) {
-  RowsFor(s)(s, x, n, 1, 1, a_begin, a_end, Rows::c1, nullptr, c1);
+  RowsFor(s)(s, x, n, 1, 1, a_begin, a_end, Rows::c1, nullptr, c1, nullptr);
   for (int a = a_begin; a < a_end; ++a) {
     double* out = c1 + static_cast<std::size_t>(a) * s.nhp;
     for (int k = 0; k < s.nh; ++k) out[k] /= n;
@@ -403,11 +459,11 @@ void C1RowsImpl(const KernelSpec& s, const double* x, int n, int a_begin, int a_
 
 void PairRowsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,
                   int i_end, double* S) {
-  RowsFor(s)(s, x1, nvec, m, l, i_begin, i_end, Rows::pairs, nullptr, S);
+  RowsFor(s)(s, x1, nvec, m, l, i_begin, i_end, Rows::pairs, nullptr, S, nullptr);
 }
 
-void C1FromTableImpl(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
-                     double* c1) {
+// C1 in a second pass over the table (the generic loops).
+void C1FromTable(const KernelSpec& s, const double* table, const std::size_t* tri, int n, double* c1) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t width = static_cast<std::size_t>(s.width), nhp = static_cast<std::size_t>(s.nhp);
@@ -1209,7 +1265,7 @@ HWY_EXPORT(ExpNonPositiveImpl);
 HWY_EXPORT(TargetImpl);
 HWY_EXPORT(TableRowsImpl);
 HWY_EXPORT(C1RowsImpl);
-HWY_EXPORT(C1FromTableImpl);
+HWY_EXPORT(TableAndC1Impl);
 HWY_EXPORT(PairRowsImpl);
 HWY_EXPORT(FactorC1RowsImpl);
 HWY_EXPORT(FactorDiagonalsImpl);
@@ -1237,9 +1293,9 @@ void c1_rows(const KernelSpec& s, const double* x, int n, int a_begin, int a_end
   HWY_DYNAMIC_DISPATCH(C1RowsImpl)(s, x, n, a_begin, a_end, c1);
 }
 
-void c1_from_table(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
-                   double* c1) {
-  HWY_DYNAMIC_DISPATCH(C1FromTableImpl)(s, table, tri, n, c1);
+void table_and_c1(const KernelSpec& s, const double* x, int n, const std::size_t* tri, double* table,
+                  double* c1) {
+  HWY_DYNAMIC_DISPATCH(TableAndC1Impl)(s, x, n, tri, table, c1);
 }
 
 void pair_rows(const KernelSpec& s, const double* x1, int nvec, int m, int l, int i_begin,

@@ -63,9 +63,11 @@ void exp_nonpositive(const double* x, double* y, std::size_t n);
 void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                 const std::size_t* tri, double* table);
 
-// C1 lane rows from the table: (1/n) (sum_{j != a} K_k(x[a] - x[j]) + 1).
-void c1_from_table(const KernelSpec& s, const double* table, const std::size_t* tri, int n,
-                   double* c1);
+// table_rows for every hi < n, and with it the C1 lane rows from the same
+// kernels: (1/n) (sum_{j != a} K_k(x[a] - x[j]) + 1), summed in an order
+// fixed by n.
+void table_and_c1(const KernelSpec& s, const double* x, int n, const std::size_t* tri, double* table,
+                  double* c1);
 
 // C1 rows computed on the fly: for a in [a_begin, a_end), the lane row
 // c1 + a * nhp gets (1/n) sum_{j<n} K_k(x[a] - x[j]). x holds n values and

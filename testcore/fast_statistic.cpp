@@ -240,8 +240,9 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
       for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
       for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     } else {
-      for_blocks(N, threads, [&](int b, int e) { table_rows(ks, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-      c1_from_table(ks, p.table.data(), p.tri.data(), N, p.c1.data());
+      // One thread: C1's column sums run over all rows (a few microseconds at
+      // these lengths).
+      table_and_c1(ks, p.x.data(), N, p.tri.data(), p.table.data(), p.c1.data());
     }
     p.parts = 1;
     p.part_bounds = {0, p.nvec};
