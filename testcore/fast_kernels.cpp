@@ -24,6 +24,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "testcore/fast_kernels.h"
 
@@ -678,29 +679,42 @@ void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int 
         const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
         hn::StoreU(hn::Mul(diff, diff), d, sq + (t - i0));
       }
-      const auto body = [&](int i, auto keep) HWY_ATTR {
-        const double* w = sq + (i - i0);
-        VF dist = hn::Zero(d);
-        for (int c = 0; c < m; ++c) dist = hn::Add(dist, hn::LoadU(d, w + c * l));
-        VF kappa[kNh];
+      // kV vectors of pairs at once: the exponential's long dependency chain
+      // is interleaved with another's instead of waiting on the processor
+      // to find the next one.
+      const auto body = [&](int i, auto keep, auto vectors) HWY_ATTR {
+        constexpr int kV = decltype(vectors)::value;
+        VF kappa[kV][kNh];
+#pragma GCC unroll 2
+        for (int v = 0; v < kV; ++v) {
+          const double* w = sq + (i - i0) + v * N;
+          VF dist = hn::Zero(d);
+          for (int c = 0; c < m; ++c) dist = hn::Add(dist, hn::LoadU(d, w + c * l));
 #pragma GCC unroll 8
-        for (int k = 0; k < kNh; ++k) {
-          if (k < kS) {
-            kappa[k] = ExpNonPositive(d, hn::Mul(dist, p[k]));
-          } else {
-            VF t = kappa[k - kS];
+          for (int k = 0; k < kS; ++k) kappa[v][k] = ExpNonPositive(d, hn::Mul(dist, p[k]));
+        }
+#pragma GCC unroll 2
+        for (int v = 0; v < kV; ++v) {
+#pragma GCC unroll 8
+          for (int k = 0; k < kNh; ++k) {
+            if (k >= kS) {
+              VF t = kappa[v][k - kS];
 #pragma GCC unroll 4
-            for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
-            kappa[k] = t;
+              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+              kappa[v][k] = t;
+            }
+            acc[k] = hn::Add(acc[k], keep(kappa[v][k]));
           }
-          acc[k] = hn::Add(acc[k], keep(kappa[k]));
         }
       };
+      using One = std::integral_constant<int, 1>;
+      using Two = std::integral_constant<int, 2>;
       int i = i0;
-      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+      for (; i + 2 * N <= i1; i += 2 * N) body(i, [](VF v) HWY_ATTR { return v; }, Two());
+      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; }, One());
       if (i < i1) {
         const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
+        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); }, One());
       }
     }
     for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
