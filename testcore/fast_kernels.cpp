@@ -776,6 +776,9 @@ void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int 
 }
 
 // ---------------------------------------------------------------------------
+// Doubles per row of CauchyDiagonals' denominators.
+constexpr int kCauchyRow = 1024;
+
 // Cauchy on the fly along diagonals: the coordinate denominators
 // 1 + param d^2 of positions t and t + dd are formed once and serve M pairs;
 // a pair's denominator is their window product. The loop is bound by its
@@ -790,15 +793,16 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
   (void)m;  // kM
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
-  constexpr int kBlock = 512;  // kNh rows of denominators stay in L1
+  // Rows of denominators a fixed distance apart, so that every load below
+  // is one base register plus a constant (and a multiple of L); a block's
+  // kNh rows of about kBlock values stay in L1.
+  constexpr int kBlock = 512;
   const int reach = (kM - 1) * l;
-  const std::size_t rs = static_cast<std::size_t>(kBlock + reach + 2 * N);
+  const int block = std::min(kBlock, kCauchyRow - reach - 2 * N);  // >= 64, see CauchyDiagonalsFor
   thread_local hwy::AlignedFreeUniquePtr<double[]> buf;
-  thread_local std::size_t cap = 0;
-  if (cap < kNh * rs) {
-    buf = hwy::AllocateAligned<double>(kNh * rs);
-    std::fill(buf.get(), buf.get() + kNh * rs, 1.0);  // lanes past a block's end stay finite
-    cap = kNh * rs;
+  if (!buf) {
+    buf = hwy::AllocateAligned<double>(kNh * kCauchyRow);
+    std::fill(buf.get(), buf.get() + kNh * kCauchyRow, 1.0);  // lanes past a block's end stay finite
   }
   double* f = buf.get();
   const VF one = hn::Set(d, 1.0);
@@ -807,55 +811,53 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
     p[k] = hn::Set(d, s.param[k]);
     tot[k] = hn::Zero(d);
   }
-  const auto window = [&](int t, VF* D) HWY_ATTR {  // t: offset in the block
-#pragma GCC unroll 8
-    for (int k = 0; k < kNh; ++k) {
-      const double* w = f + k * rs + t;
-      VF prod = hn::LoadU(d, w);
+  const auto window = [&](int k, int t) HWY_ATTR {  // t: offset in the block
+    const double* w = f + k * kCauchyRow + t;
+    VF prod = hn::LoadU(d, w);
 #pragma GCC unroll 4
-      for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, hn::LoadU(d, w + c * l));
-      D[k] = prod;
-    }
-  };
-  // Reciprocals of bandwidths 2j and 2j + 1 from one division, added.
-  const auto add_pairs = [&](const VF* D, auto keep) HWY_ATTR {
-#pragma GCC unroll 4
-    for (int k = 0; k + 1 < kNh; k += 2) {
-      const VF r = hn::Div(one, hn::Mul(D[k], D[k + 1]));
-      tot[k] = hn::Add(tot[k], keep(hn::Mul(r, D[k + 1])));
-      tot[k + 1] = hn::Add(tot[k + 1], keep(hn::Mul(r, D[k])));
-    }
+    for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, hn::LoadU(d, w + c * l));
+    return prod;
   };
   for (int dd = d_begin; dd < d_end; ++dd) {
     const int count = nvec - dd;
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-      const int i1 = std::min(count, i0 + kBlock);
+    for (int i0 = 0; i0 < count; i0 += block) {
+      const int i1 = std::min(count, i0 + block);
       for (int t = i0; t < i1 + reach; t += N) {
         const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
         const VF sq = hn::Mul(diff, diff);
 #pragma GCC unroll 8
-        for (int k = 0; k < kNh; ++k) hn::StoreU(hn::MulAdd(sq, p[k], one), d, f + k * rs + (t - i0));
+        for (int k = 0; k < kNh; ++k) hn::StoreU(hn::MulAdd(sq, p[k], one), d, f + k * kCauchyRow + (t - i0));
       }
-      const auto all = [](VF v) HWY_ATTR { return v; };
+      // Two vectors of pairs a step, one group of bandwidths at a time (few
+      // registers live, each sum updated once a step).
       int i = i0;
       for (; i + 2 * N <= i1; i += 2 * N) {
-        VF A[kNh], B[kNh];
-        window(i - i0, A);
-        window(i - i0 + N, B);
-        add_pairs(A, all);
-        add_pairs(B, all);
-        if constexpr (kNh % 2 == 1) {
-          const VF r = hn::Div(one, hn::Mul(A[kNh - 1], B[kNh - 1]));
-          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::Add(hn::Mul(r, B[kNh - 1]), hn::Mul(r, A[kNh - 1])));
+        const int t = i - i0;
+#pragma GCC unroll 4
+        for (int k = 0; k + 1 < kNh; k += 2) {
+          const VF a0 = window(k, t), a1 = window(k + 1, t);
+          const VF b0 = window(k, t + N), b1 = window(k + 1, t + N);
+          const VF ra = hn::Div(one, hn::Mul(a0, a1)), rb = hn::Div(one, hn::Mul(b0, b1));
+          tot[k] = hn::Add(tot[k], hn::MulAdd(ra, a1, hn::Mul(rb, b1)));
+          tot[k + 1] = hn::Add(tot[k + 1], hn::MulAdd(ra, a0, hn::Mul(rb, b0)));
+        }
+        if constexpr (kNh % 2 == 1) {  // 1/a + 1/b = (a + b) / (a b)
+          const VF a = window(kNh - 1, t), b = window(kNh - 1, t + N);
+          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::Div(hn::Add(a, b), hn::Mul(a, b)));
         }
       }
       for (; i < i1; i += N) {
+        const int t = i - i0;
         const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-        const auto keep = [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); };
-        VF A[kNh];
-        window(i - i0, A);
-        add_pairs(A, keep);
-        if constexpr (kNh % 2 == 1) tot[kNh - 1] = hn::Add(tot[kNh - 1], keep(hn::Div(one, A[kNh - 1])));
+#pragma GCC unroll 4
+        for (int k = 0; k + 1 < kNh; k += 2) {
+          const VF a0 = window(k, t), a1 = window(k + 1, t);
+          const VF r = hn::Div(one, hn::Mul(a0, a1));
+          tot[k] = hn::Add(tot[k], hn::IfThenElseZero(mask, hn::Mul(r, a1)));
+          tot[k + 1] = hn::Add(tot[k + 1], hn::IfThenElseZero(mask, hn::Mul(r, a0)));
+        }
+        if constexpr (kNh % 2 == 1)
+          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::IfThenElseZero(mask, hn::Div(one, window(kNh - 1, t))));
       }
     }
   }
@@ -866,7 +868,7 @@ using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, i
 
 #if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
     (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
-CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int) { return nullptr; }
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int, int) { return nullptr; }
 #else
 template <int kM>
 CauchyDiagonalsFn CauchyDiagonalsFor(int nh) {
@@ -883,8 +885,10 @@ CauchyDiagonalsFn CauchyDiagonalsFor(int nh) {
   }
 }
 
-CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m) {
-  if (s.ker != Kernel::cauchy) return nullptr;
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m, int l) {
+  // Blocks of at least 64 pairs beside the window's reach in a row.
+  if (s.ker != Kernel::cauchy || (m - 1) * l > kCauchyRow - 64 - 2 * static_cast<int>(hn::Lanes(DF())))
+    return nullptr;
   switch (m) {  // embedding dimensions used in practice; others take the rows loop
     case 1: return CauchyDiagonalsFor<1>(s.nh);
     case 2: return CauchyDiagonalsFor<2>(s.nh);
@@ -895,11 +899,13 @@ CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m) {
 }
 #endif
 
-bool CauchyDiagonalsAvailableImpl(const KernelSpec& s, int m) { return CauchyDiagonalsFor(s, m) != nullptr; }
+bool CauchyDiagonalsAvailableImpl(const KernelSpec& s, int m, int l) {
+  return CauchyDiagonalsFor(s, m, l) != nullptr;
+}
 
 void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
                             int d_end, double* S) {
-  CauchyDiagonalsFor(s, m)(s, x1, nvec, m, l, d_begin, d_end, S);
+  CauchyDiagonalsFor(s, m, l)(s, x1, nvec, m, l, d_begin, d_end, S);
 }
 
 // ---------------------------------------------------------------------------
@@ -1342,8 +1348,8 @@ void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m,
   HWY_DYNAMIC_DISPATCH(GaussDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
 }
 
-bool cauchy_diagonals_available(const KernelSpec& s, int m) {
-  return HWY_DYNAMIC_DISPATCH(CauchyDiagonalsAvailableImpl)(s, m);
+bool cauchy_diagonals_available(const KernelSpec& s, int m, int l) {
+  return HWY_DYNAMIC_DISPATCH(CauchyDiagonalsAvailableImpl)(s, m, l);
 }
 
 void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,

@@ -111,8 +111,9 @@ void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m,
 // formed once and serves M pairs, and two bandwidths share one division,
 // which needs the product of two pair denominators to be finite for every
 // pair of the series (the caller checks). x1 padded as for pair_rows.
-// Available for M up to 4 where the processor's code has the loop.
-bool cauchy_diagonals_available(const KernelSpec& s, int m);
+// Available for M up to 4 and (M - 1) L up to about 900, where the
+// processor's code has the loop.
+bool cauchy_diagonals_available(const KernelSpec& s, int m, int l);
 void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
                           int d_end, double* S);
 

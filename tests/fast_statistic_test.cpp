@@ -131,7 +131,7 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     if (scale > 1e50) {
       EXPECT_FALSE(p.cauchy_diagonals);
     } else {
-      EXPECT_EQ(p.cauchy_diagonals, fast::cauchy_diagonals_available(p.kernel_spec(), 3));
+      EXPECT_EQ(p.cauchy_diagonals, fast::cauchy_diagonals_available(p.kernel_spec(), 3, 1));
     }
   }
 }
