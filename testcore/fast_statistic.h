@@ -15,8 +15,10 @@
 //   - Path::root_table, Gaussian up to 1000 values: the same for the root
 //     bandwidths only (below), one double per pair (under 4 MB, in L3);
 //   - Path::direct beyond: only O(N) numbers, the pair kernels evaluated on
-//     the fly with a vectorised exponential, along diagonals so that each
-//     coordinate difference serves M pairs.
+//     the fly with a vectorised exponential (Cauchy: a division), along
+//     diagonals so that each coordinate difference serves M pairs; for the
+//     Cauchy kernel two bandwidths share one division, 1/a = b / (a b),
+//     while the range of the values keeps a b finite.
 // The kernel is symmetric with K(0) = 1, so only pairs i < j are summed and
 // the diagonal contributes Nvec K(0)^M exactly. With J = (Nvec K(0)^M +
 // 2 S) / Nvec^2 and W = (1/Nvec) sum_i prod_l C1[perm(i+lL)], the row is J - 2W.
