@@ -221,7 +221,8 @@ struct Bands {
   VF p[kNh];
   int root[kNh];
   int squarings;
-  Bands(DF d, const KernelSpec& s) : squarings(s.squarings) {
+  bool share;  // Cauchy: KernelSpec::share_division
+  Bands(DF d, const KernelSpec& s) : squarings(s.squarings), share(s.share_division) {
     for (int k = 0; k < kNh; ++k) {
       p[k] = hn::Set(d, s.param[k]);
       root[k] = kS == 0 || s.root[k];
@@ -246,8 +247,17 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* 
 #pragma GCC unroll 8
       for (int k = 0; k < kNh; ++k) prod[k] = hn::Mul(prod[k], hn::MulAdd(sq, b.p[k], one));
     }
+    int k = 0;
+    if (b.share) {  // two bandwidths, one division: 1/a = b / (a b)
+#pragma GCC unroll 4
+      for (; k + 1 < kNh; k += 2) {
+        const VF r = hn::Div(one, hn::Mul(prod[k], prod[k + 1]));
+        e[k] = hn::Mul(r, prod[k + 1]);
+        e[k + 1] = hn::Mul(r, prod[k]);
+      }
+    }
 #pragma GCC unroll 8
-    for (int k = 0; k < kNh; ++k) e[k] = hn::Div(one, prod[k]);
+    for (; k < kNh; ++k) e[k] = hn::Div(one, prod[k]);
   } else {
     VF dist = hn::Zero(d);
     for (int c = 0; c < m; ++c) {
@@ -314,10 +324,10 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
   }
   HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
   for (int i = ib; i < ie; ++i) {
-    VF e[kNh], row[kNh];
+    VF row[kNh];
     for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
-    for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
-      FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
+    // The entries (i, lo0 ...) from their kernels e (and their sums).
+    const auto write = [&](int lo0, VF* e) HWY_ATTR {
       const int valid = std::min(static_cast<int>(N), i - lo0);
       if constexpr (kSums) {
         if (valid < static_cast<int>(N)) {
@@ -336,7 +346,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
           double* entries = out + tri[i] + static_cast<std::size_t>(lo0) * s.width;
           if (s.width == 4) {
             hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, entries);
-            continue;
+            return;
           }
           // Wider entries: each group of four bandwidths (padding lanes 1)
           // transposed through L1, then one vector per entry.
@@ -347,7 +357,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
             for (int t = 0; t < 4; ++t)
               hn::Store(hn::Load(d, lanes + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
           }
-          continue;
+          return;
         }
       }
       for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
@@ -356,6 +366,22 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
         for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
         for (int k = kNh; k < s.width; ++k) entry[k] = 1.0;
       }
+    };
+    // Two vectors' kernels formed before either is written, so that two
+    // exponentials' dependency chains interleave (the Cauchy kernel's
+    // divisions gain nothing and its registers would spill).
+    int lo0 = 0;
+    for (; kKer != Kernel::cauchy && lo0 + static_cast<int>(N) < i; lo0 += 2 * static_cast<int>(N)) {
+      VF e0[kNh], e1[kNh];
+      FixedKernels(d, b, x + i, x + lo0, 1, 1, e0);
+      FixedKernels(d, b, x + i, x + lo0 + N, 1, 1, e1);
+      write(lo0, e0);
+      write(lo0 + static_cast<int>(N), e1);
+    }
+    for (; lo0 < i; lo0 += static_cast<int>(N)) {
+      VF e[kNh];
+      FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
+      write(lo0, e);
     }
     if constexpr (kSums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
   }

@@ -41,6 +41,10 @@ struct KernelSpec {
   int squarings;
   const int* root;       // nh: 1 where the kernel is exponentiated
   int width;             // doubles per table entry, see table_rows
+  // Cauchy: the product of two pair denominators, prod_c (1 + param d_c^2)
+  // over M coordinates, is finite for every pair of values, so that two
+  // bandwidths may share one division (1/a = b / (a b)).
+  bool share_division;
 };
 
 std::size_t simd_lanes();

@@ -196,6 +196,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
     p.diag[k] = diag;
   }
   derive_squarings(p);
+  p.share_division = denominators_fit(p);
   p.width = p.nhp;
   // Bandwidths past the last whole vector, when each is a squaring of one
   // in that vector, come from the pair's product kernel (table_rows).
@@ -254,7 +255,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   } else {
     for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     p.gauss_diagonals = gauss_diagonals_available(ks);
-    p.cauchy_diagonals = cauchy_diagonals_available(ks, p.m, p.l) && denominators_fit(p);
+    p.cauchy_diagonals = cauchy_diagonals_available(ks, p.m, p.l) && p.share_division;
     if (p.gauss_diagonals || p.cauchy_diagonals) {
       split_diagonals(p, part_pairs);
     } else {
