@@ -464,14 +464,6 @@ void TableRowsImpl(const KernelSpec& s, const double* x, int hi_begin, int hi_en
 
 void TableAndC1Impl(const KernelSpec& s, const double* x, int n, const std::size_t* tri, double* table,
                     double* c1) {
-  if (s.ker == Kernel::gauss) {
-    // The exponential's constants already fill the registers: C1 summed as
-    // the kernels are formed made the Gaussian's build slower than a second
-    // pass over the table (the other kernels gain a third of their build).
-    RowsFor(s)(s, x, n, 1, 1, 0, n, Rows::table, tri, table, nullptr);
-    C1FromTable(s, table, tri, n, c1);
-    return;
-  }
   RowsFor(s)(s, x, n, 1, 1, 0, n, Rows::table_c1, tri, table, c1);
 }
 
