@@ -116,11 +116,11 @@ TEST(FastStatistic, AgreesOnLongerSeriesSplitIntoParts) {
 }
 
 TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite) {
-  // Along diagonals two bandwidths share one division through the product of
-  // their pair denominators, about (range / h)^(4 M): finite at 1e24 times
-  // the unit (1e294), not at 1e80, where the rows loop divides each alone.
+  // Two bandwidths share one division through the product of their pair
+  // denominators, about (range / h)^(4 M): finite at 1e20 times the unit
+  // (about 1e253 here), not at 1e80, where each is divided alone.
   Stream rng;
-  for (double scale : {1e24, 1e80}) {
+  for (double scale : {1e20, 1e80}) {
     std::vector<double> x = normal_series(rng, 300);
     for (double& v : x) v *= scale;
     expect_agreement({'c', 3, 1, &kGrids[0]}, x, fast::kPartPairs);
