@@ -81,7 +81,9 @@ class UniformRun {
     const std::int32_t after = stream_detail::step2(seed_);
     seed_ = ahead_;
     ahead_ = after;
-    const int j = iy_ >> stream_detail::kSlotShift;
+    // iy_ is positive here; as unsigned, the slot needs no sign extension,
+    // which would lengthen the draw-to-draw chain (shift, load) by a third.
+    const std::uint32_t j = static_cast<std::uint32_t>(iy_) >> stream_detail::kSlotShift;
     iy_ = iv_[j];
     iv_[j] = seed_;
     const double temp = stream_detail::kScale * iy_;
@@ -101,9 +103,9 @@ class UniformRun {
     iy_ = s_.gen.iy;
     for (int j = 0; j < kTableSize; ++j) iv_[j] = s_.gen.iv[j];
   }
+  std::int32_t iv_[kTableSize] = {};  // first: a slot's address is then the object's plus 4 j
   Stream& s_;
   std::int32_t seed_ = 0, ahead_ = 0, iy_ = 0;
-  std::int32_t iv_[kTableSize] = {};
 };
 
 }  // namespace testcore
