@@ -36,6 +36,34 @@ using DF = hn::ScalableTag<double>;
 using VF = hn::Vec<DF>;
 using DI = hn::ScalableTag<std::int32_t>;
 
+// Old instruction sets (before AVX2 on x86, and the scalar emulation) take
+// the generic loops: the specialised ones cost much compile time per target
+// and matter where the speed is wanted. (Redefined on each pass over this
+// file, one per target.)
+#undef SPECIALISED_LOOPS
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+#define SPECIALISED_LOOPS 0
+#else
+#define SPECIALISED_LOOPS 1
+#endif
+
+// pick(std::integral_constant<int, nh>()) for the numbers of bandwidths the
+// specialised loops take, 1 to 8; null beyond.
+template <class Fn, class Pick>
+Fn ForBands(int nh, Pick pick) {
+  switch (nh) {
+    case 1: return pick(std::integral_constant<int, 1>());
+    case 2: return pick(std::integral_constant<int, 2>());
+    case 3: return pick(std::integral_constant<int, 3>());
+    case 4: return pick(std::integral_constant<int, 4>());
+    case 5: return pick(std::integral_constant<int, 5>());
+    case 6: return pick(std::integral_constant<int, 6>());
+    case 7: return pick(std::integral_constant<int, 7>());
+    case 8: return pick(std::integral_constant<int, 8>());
+    default: return nullptr;
+  }
+}
+
 std::size_t LanesImpl() { return hn::Lanes(DF()); }
 const char* TargetImpl() { return hwy::TargetName(HWY_TARGET); }
 
@@ -435,25 +463,12 @@ RowsFn FixedRowsFor(const KernelSpec& s) {
   return nullptr;
 }
 
-// Old instruction sets (before AVX2 on x86, and the scalar emulation) take
-// the generic loops: the specialised ones cost much compile time per target
-// and matter where the speed is wanted.
-#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
-    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+#if !SPECIALISED_LOOPS
 RowsFn RowsFor(const KernelSpec&) { return &GenericRows; }
 #else
 RowsFn RowsFor(const KernelSpec& s) {
-  switch (s.nh) {
-    case 1: return FixedRowsFor<1>(s);
-    case 2: return FixedRowsFor<2>(s);
-    case 3: return FixedRowsFor<3>(s);
-    case 4: return FixedRowsFor<4>(s);
-    case 5: return FixedRowsFor<5>(s);
-    case 6: return FixedRowsFor<6>(s);
-    case 7: return FixedRowsFor<7>(s);
-    case 8: return FixedRowsFor<8>(s);
-    default: return &GenericRows;
-  }
+  const RowsFn f = ForBands<RowsFn>(s.nh, [&](auto nh) { return FixedRowsFor<nh()>(s); });
+  return f != nullptr ? f : &GenericRows;
 }
 #endif
 
@@ -623,39 +638,50 @@ void FactorDiagonals(const KernelSpec& s, const double* x1, const double* U, con
   ReduceLanes(static_cast<std::size_t>(N), nh, s.nhp, lanes, S);
 }
 
-using FactorFn = void (*)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
-                          int, int, int, int, int, double*, double*);
-
-template <int kNh>
-FactorFn FactorFor(int stride, int squarings) {
-  if ((kNh - 1) / stride * squarings > 4) return nullptr;  // roots exactly the first `stride`
-  if (squarings == 1) return stride == 1 ? &FactorDiagonals<kNh, 1, 1> : &FactorDiagonals<kNh, 2, 1>;
-  if (squarings == 2) return stride == 1 ? &FactorDiagonals<kNh, 1, 2> : &FactorDiagonals<kNh, 2, 2>;
+// Loops specialised for settings whose roots are exactly the first `stride`
+// bandwidths (1 or 2) and whose other bandwidths are the one `stride`
+// earlier squared once or twice, every chain within kMaxSquarings (4):
+// Loops::fn<kNh, kS, kQ> for the settings s, or null.
+template <class Loops, int kNh>
+typename Loops::Fn RootsFirstFor(int stride, int squarings) {
+  if ((kNh - 1) / stride * squarings > 4) return nullptr;
+  if (squarings == 1) return stride == 1 ? Loops::template fn<kNh, 1, 1> : Loops::template fn<kNh, 2, 1>;
+  if (squarings == 2) return stride == 1 ? Loops::template fn<kNh, 1, 2> : Loops::template fn<kNh, 2, 2>;
   return nullptr;
 }
 
-FactorFn FactorFor(const KernelSpec& s) {
-  FactorFn f = nullptr;
-  bool first_roots = s.stride >= 1 && s.stride <= 2;
-  for (int k = 0; k < s.nh && first_roots; ++k) first_roots = (s.root[k] != 0) == (k < s.stride);
-#if !(HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
-      (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2))
-  if (first_roots) {
-    switch (s.nh) {
-      case 2: f = FactorFor<2>(s.stride, s.squarings); break;
-      case 3: f = FactorFor<3>(s.stride, s.squarings); break;
-      case 4: f = FactorFor<4>(s.stride, s.squarings); break;
-      case 5: f = FactorFor<5>(s.stride, s.squarings); break;
-      case 6: f = FactorFor<6>(s.stride, s.squarings); break;
-      case 7: f = FactorFor<7>(s.stride, s.squarings); break;
-      case 8: f = FactorFor<8>(s.stride, s.squarings); break;
-      default: break;
+template <class Loops>
+typename Loops::Fn RootsFirstFor(const KernelSpec& s) {
+  if (s.stride < 1 || s.stride > 2) return nullptr;
+  for (int k = 0; k < s.nh; ++k)
+    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
+  using Fn = typename Loops::Fn;
+  return ForBands<Fn>(s.nh, [&](auto nh) -> Fn {
+    if constexpr (nh() < 2) {
+      return nullptr;  // a single bandwidth is its own root
+    } else {
+      return RootsFirstFor<Loops, nh()>(s.stride, s.squarings);
     }
-  }
-#endif
-  (void)first_roots;
+  });
+}
+
+using FactorFn = void (*)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
+                          int, int, int, int, int, double*, double*);
+
+struct FactorDiagonalLoops {
+  using Fn = FactorFn;
+  template <int kNh, int kS, int kQ>
+  static constexpr Fn fn = &FactorDiagonals<kNh, kS, kQ>;
+};
+
+#if !SPECIALISED_LOOPS
+FactorFn FactorFor(const KernelSpec&) { return &FactorDiagonals<kMaxFactorBands, 0, 1>; }
+#else
+FactorFn FactorFor(const KernelSpec& s) {
+  const FactorFn f = RootsFirstFor<FactorDiagonalLoops>(s);
   return f != nullptr ? f : &FactorDiagonals<kMaxFactorBands, 0, 1>;
 }
+#endif
 
 void FactorDiagonalsImpl(const KernelSpec& s, const double* x1, const double* U, const double* W,
                          std::size_t stride, int nvec, int m, int l, int d_begin, int d_end,
@@ -742,43 +768,13 @@ void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int 
 
 using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
 
-// Loops specialised for settings whose roots are exactly the first `stride`
-// bandwidths (1 or 2) and whose other bandwidths are the one `stride`
-// earlier squared once or twice, every chain within kMaxSquarings (4):
-// Loops::fn<kNh, kS, kQ> for the settings s, or null.
-template <class Loops, int kNh>
-typename Loops::Fn RootsFirstFor(int stride, int squarings) {
-  if ((kNh - 1) / stride * squarings > 4) return nullptr;
-  if (squarings == 1) return stride == 1 ? Loops::template fn<kNh, 1, 1> : Loops::template fn<kNh, 2, 1>;
-  if (squarings == 2) return stride == 1 ? Loops::template fn<kNh, 1, 2> : Loops::template fn<kNh, 2, 2>;
-  return nullptr;
-}
-
-template <class Loops>
-typename Loops::Fn RootsFirstFor(const KernelSpec& s) {
-  if (s.stride < 1 || s.stride > 2) return nullptr;
-  for (int k = 0; k < s.nh; ++k)
-    if ((s.root[k] != 0) != (k < s.stride)) return nullptr;
-  switch (s.nh) {
-    case 2: return RootsFirstFor<Loops, 2>(s.stride, s.squarings);
-    case 3: return RootsFirstFor<Loops, 3>(s.stride, s.squarings);
-    case 4: return RootsFirstFor<Loops, 4>(s.stride, s.squarings);
-    case 5: return RootsFirstFor<Loops, 5>(s.stride, s.squarings);
-    case 6: return RootsFirstFor<Loops, 6>(s.stride, s.squarings);
-    case 7: return RootsFirstFor<Loops, 7>(s.stride, s.squarings);
-    case 8: return RootsFirstFor<Loops, 8>(s.stride, s.squarings);
-    default: return nullptr;
-  }
-}
-
 struct GaussDiagonalLoops {
   using Fn = GaussDiagonalsFn;
   template <int kNh, int kS, int kQ>
   static constexpr Fn fn = &GaussDiagonals<kNh, kS, kQ>;
 };
 
-#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
-    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+#if !SPECIALISED_LOOPS
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec&) { return nullptr; }
 #else
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
@@ -884,23 +880,12 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
 
 using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
 
-#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
-    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+#if !SPECIALISED_LOOPS
 CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int, int) { return nullptr; }
 #else
 template <int kM>
 CauchyDiagonalsFn CauchyDiagonalsFor(int nh) {
-  switch (nh) {
-    case 1: return &CauchyDiagonals<1, kM>;
-    case 2: return &CauchyDiagonals<2, kM>;
-    case 3: return &CauchyDiagonals<3, kM>;
-    case 4: return &CauchyDiagonals<4, kM>;
-    case 5: return &CauchyDiagonals<5, kM>;
-    case 6: return &CauchyDiagonals<6, kM>;
-    case 7: return &CauchyDiagonals<7, kM>;
-    case 8: return &CauchyDiagonals<8, kM>;
-    default: return nullptr;
-  }
+  return ForBands<CauchyDiagonalsFn>(nh, [](auto k) { return &CauchyDiagonals<k(), kM>; });
 }
 
 CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m, int l) {
@@ -1214,8 +1199,7 @@ struct RootDiagonalLoops {
   static constexpr Fn fn = &RootDiagonals<kNh, kS, kQ>;
 };
 
-#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR || \
-    (HWY_ARCH_X86 && HWY_TARGET > HWY_AVX2)
+#if !SPECIALISED_LOOPS
 RootDiagonalsFn RootDiagonalsFor(const KernelSpec&) { return nullptr; }
 #else
 RootDiagonalsFn RootDiagonalsFor(const KernelSpec& s) {
