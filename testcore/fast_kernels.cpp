@@ -136,8 +136,11 @@ HWY_INLINE void StoreExtras(DF d, const KernelSpec& s, VF last, double* out) {
   for (int k = s.width; k < s.nh; ++k) out[k] = lanes[k - s.stride - (s.width - static_cast<int>(N))];
 }
 
-// The table entry row of the pair (lo, hi), lo < hi, in lane rows.
-HWY_INLINE std::size_t TriangleRow(std::size_t hi, std::size_t lo) { return hi * (hi - 1) / 2 + lo; }
+// The table entry of the pair (lo, hi), lo < hi, in entries. Row hi starts
+// at hi (hi + 1) / 2 and has room for lo = hi (never written or read): the
+// row start then grows at least as fast as lo, which lets a pair's offset be
+// found without knowing which of the two is the larger (PairOffsets).
+HWY_INLINE std::size_t TriangleRow(std::size_t hi, std::size_t lo) { return hi * (hi + 1) / 2 + lo; }
 
 // ---------------------------------------------------------------------------
 // Generic loops.
@@ -993,6 +996,9 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
 struct IndexBuffers {
   std::int32_t* perm;
   std::int32_t* off;
+  std::int32_t* row;   // RowKeys
+  std::int32_t* col;
+  std::size_t len;     // readable indices in each
 };
 HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n) {
   const std::size_t NI = hn::Lanes(DI());
@@ -1000,18 +1006,43 @@ HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n) {
   thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> buf;
   thread_local std::size_t capacity = 0;
   if (capacity < len) {
-    buf = hwy::AllocateAligned<std::int32_t>(2 * len);
+    buf = hwy::AllocateAligned<std::int32_t>(4 * len);
     capacity = len;
   }
   std::copy(perm, perm + n, buf.get());
   std::fill(buf.get() + n, buf.get() + len, 0);
-  return {buf.get(), buf.get() + capacity};
+  return {buf.get(), buf.get() + capacity, buf.get() + 2 * capacity, buf.get() + 3 * capacity, len};
+}
+
+// With a = perm[t], row[t] = a (a + 1) / 2 width and col[t] = a width, the
+// table offset of the pair (perm[t], perm[u]) is
+//   max(row[t] + col[u], row[u] + col[t]),
+// because the row start grows at least as fast as the column (TriangleRow):
+// the larger sum is the larger value's row. No multiplication per pair.
+HWY_INLINE void RowKeys(const IndexBuffers& ib, int width) {
+  for (std::size_t t = 0; t < ib.len; ++t) {
+    const std::size_t a = static_cast<std::size_t>(ib.perm[t]);
+    ib.row[t] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
+    ib.col[t] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
+  }
+}
+
+// The offsets of the pairs (perm[t], perm[t + dd]) for t in [0, span),
+// written to off[0 .. span) (and up to a vector past it).
+HWY_INLINE void PairOffsets(const IndexBuffers& ib, int dd, int span, std::int32_t* off) {
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  for (int t = 0; t < span; t += NI) {
+    const auto ab = hn::Add(hn::LoadU(di, ib.row + t), hn::LoadU(di, ib.col + t + dd));
+    const auto ba = hn::Add(hn::LoadU(di, ib.row + t + dd), hn::LoadU(di, ib.col + t));
+    hn::StoreU(hn::Max(ab, ba), di, off + t);
+  }
 }
 
 // Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
 // offsets of (perm[t], perm[t + dd]), computed as vectors, then the window
 // sum. The diagonals' offsets are laid end to end, each followed by the
-// offset of the table's zero entry (after the last pair's): every window
+// offset of the table's zero entry (its last): every window
 // that crosses from one diagonal into the next holds it and adds exactly 0,
 // so one long window sum serves many short diagonals (a short series has
 // a hundred diagonals of a few dozen pairs).
@@ -1024,7 +1055,6 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
-  const std::int32_t* perm = ib.perm;
   // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a time.
   constexpr int kChunk = 4096;
   const std::size_t cap = static_cast<std::size_t>(kChunk + n + 2 * NI);
@@ -1035,21 +1065,15 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
     ocap = cap;
   }
   std::int32_t* off = obuf.get();
-  const std::int32_t zero = static_cast<std::int32_t>(static_cast<std::size_t>(n) * (n - 1) / 2 * s.width);
-  const auto one = hn::Set(di, 1);
-  const auto rows = hn::Set(di, static_cast<std::int32_t>(s.width));
+  RowKeys(ib, s.width);
+  const std::int32_t zero = static_cast<std::int32_t>(TriangleRow(static_cast<std::size_t>(n), 0) * s.width);
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
   int len = 0;
   for (int dd = 1; dd < nvec; ++dd) {
     const int span = nvec - dd + kM - 1;
-    for (int t = 0; t < span; t += NI) {  // (hi (hi - 1) / 2 + lo) width
-      const auto a = hn::LoadU(di, perm + t), b = hn::LoadU(di, perm + t + dd);
-      const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
-      const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
-      hn::StoreU(hn::Mul(hn::Add(tri, lo), rows), di, off + len + t);
-    }
+    PairOffsets(ib, dd, span, off + len);
     len += span;
     off[len++] = zero;
     if (len >= kChunk || dd + 1 == nvec) {
@@ -1146,18 +1170,12 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   }
   double* g = gbuf.get();
   std::fill(g, g + kS * len, 1.0);
-  const auto one = hn::Set(di, 1);
-  const auto width = hn::Set(di, kS);
+  RowKeys(ib, kS);
   VF tot[kNh];
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    for (int t = 0; t < span; t += NI) {  // (hi (hi - 1) / 2 + lo) kS
-      const auto a = hn::LoadU(di, ib.perm + t), b = hn::LoadU(di, ib.perm + t + dd);
-      const auto lo = hn::Min(a, b), hi = hn::Max(a, b);
-      const auto tri = hn::ShiftRight<1>(hn::Mul(hi, hn::Sub(hi, one)));
-      hn::Store(hn::Mul(hn::Add(tri, lo), width), di, ib.off + t);
-    }
+    PairOffsets(ib, dd, span, ib.off);
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];

@@ -57,8 +57,9 @@ void exp_nonpositive(const double* x, double* y, std::size_t n);
 
 // Per-coordinate kernel table over value pairs: for hi in [hi_begin, hi_end)
 // and lo < hi, the entry at table + tri[hi] + lo * width holds K_k(x[hi] - x[lo])
-// for k < width, with tri[hi] = hi (hi - 1) / 2 * width; the table's offsets
-// must fit in 31 bits. width is nhp, or a smaller multiple of the vector
+// for k < width, with tri[hi] = hi (hi + 1) / 2 * width (each row has room
+// for lo = hi, left unwritten and never read, so that a row's start grows
+// at least as fast as lo); the table's offsets must fit in 31 bits. width is nhp, or a smaller multiple of the vector
 // length when every bandwidth from width on is the one `stride` earlier
 // squared, with that one in the last vector of an entry: such bandwidths are
 // then formed from a pair's product kernel (prod_l g_l^2 = (prod_l g_l)^2),
@@ -125,7 +126,7 @@ void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
 // coordinate kernels of a pair are a window of one gathered sequence, so
 // each table row is loaded once and serves M pairs. The table holds one
-// entry of zeros after the last pair's. g: scratch of
+// entry of zeros at tri[n] (n = nvec + (m-1) l). g: scratch of
 // (nvec + (m-1) l) * nhp doubles, 64-byte aligned.
 void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
                    int m, int l, double* g, double* S);

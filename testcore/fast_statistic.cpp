@@ -209,17 +209,22 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   }
   const KernelSpec ks = p.kernel_spec();
 
+  // A table has one entry per pair of values and, in each row, room for the
+  // pair of a value with itself (never read; see table_rows), plus one entry
+  // of zeros.
   const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
+  const std::size_t entries = static_cast<std::size_t>(N) * (N + 1) / 2 + 1;
   const std::size_t full_doubles = pairs * static_cast<std::size_t>(p.width);
   const std::size_t root_doubles = pairs * static_cast<std::size_t>(p.stride);
-  const bool roots_possible = root_table_available(ks) && root_doubles < (std::size_t{1} << 31);
+  constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
+  const bool roots_possible = root_table_available(ks) && entries * static_cast<std::size_t>(p.stride) < kOffsets;
   // Crossovers measured on the development machine (kTableBytes and below).
   const bool full_fits = full_doubles * sizeof(double) <= kTableBytes &&
                          (ker != Kernel::doubexp || N <= kDoubexpTableUpTo);
   p.root_table = roots_possible && (path == Path::root_table ||
                                     (path == Path::automatic && ker == Kernel::gauss && !full_fits &&
                                      root_doubles * sizeof(double) <= kRootTableBytes));
-  p.table_path = p.root_table || (full_doubles < (std::size_t{1} << 31) &&  // offsets are 32-bit
+  p.table_path = p.root_table || (entries * static_cast<std::size_t>(p.width) < kOffsets &&
                                   (path == Path::table || (path == Path::automatic && full_fits)));
   if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1
   const KernelSpec table_spec = p.kernel_spec();
@@ -231,11 +236,11 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   p.cauchy_diagonals = false;
   if (p.table_path) {
     p.tri.resize(N);
-    for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi - 1) / 2 * p.width;
-    // Every entry is written below, so a table kept from the last test is
-    // not cleared first (a memset of the whole table per test showed in
-    // profiles of short series); the zero entry after the last pair's is.
-    p.table.resize((pairs + 1) * static_cast<std::size_t>(p.width));
+    for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi + 1) / 2 * p.width;
+    // Every entry that is read is written below, so a table kept from the
+    // last test is not cleared first (a memset of the whole table per test
+    // showed in profiles of short series); the zero entry at the end is.
+    p.table.resize(entries * static_cast<std::size_t>(p.width));
     std::fill(p.table.end() - p.width, p.table.end(), 0.0);
     if (p.root_table) {
       for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });

@@ -139,7 +139,7 @@ struct Plan {
   std::vector<double> diag;       // nh: K_k(0)^M, a diagonal pair's kernel
   AlignedVector c1;               // n lane rows
   std::vector<std::size_t> tri;   // n: offset of table row hi (table path)
-  TableVector table;              // n (n - 1) / 2 lane rows (table path)
+  TableVector table;              // n (n + 1) / 2 + 1 entries (table path)
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
   KernelSpec kernel_spec() const {
