@@ -921,6 +921,9 @@ void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int
 // the additions from waiting on each other. kC vectors per lane row; with
 // kExtra, tot[kC] also sums the last vector's products squared q times
 // (bandwidths past the table's width), with one multiply-add when q = 1.
+// For M = 3 two windows share a product of two rows: windows i and i + 1
+// (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}), three
+// multiplications instead of four (the loop is bound by its multiplications).
 template <int kM, int kC, bool kExtra, bool kSquareOnce>
 HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
   const std::size_t N = hn::Lanes(d);
@@ -932,46 +935,69 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
   VF acc[kSets][kA], prev[kC], pair[kC];
   for (int u = 0; u < kSets; ++u)
     for (int c = 0; c < kA; ++c) acc[u][c] = hn::Zero(d);
+  const auto add = [&](VF* a, int c, VF kappa) HWY_ATTR {
+    a[c] = hn::Add(a[c], kappa);
+    if constexpr (kExtra) {
+      if (c == kC - 1) {
+        if constexpr (kSquareOnce) {
+          a[kA - 1] = hn::MulAdd(kappa, kappa, a[kA - 1]);
+        } else {
+          a[kA - 1] = hn::Add(a[kA - 1], Squared(kappa, q));
+        }
+      }
+    }
+  };
   for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
+  int i = 0;
   if constexpr (kM == 3) {
+    // pair = r_i r_{i+1}, prev = r_{i+1}
     for (int c = 0; c < kC; ++c) {
       const VF g = hn::Load(d, base + off[1] + c * N);
       pair[c] = hn::Mul(prev[c], g);
       prev[c] = g;
     }
-  }
-  const auto step = [&](int i, VF* a) HWY_ATTR {
-    const double* r = base + off[i + kM - 1];  // the last row of pair i's window
-    for (int c = 0; c < kC; ++c) {
-      const VF g = hn::Load(d, r + c * N);
-      VF kappa;
-      if constexpr (kM == 3) {
-        kappa = hn::Mul(pair[c], g);
-        pair[c] = hn::Mul(prev[c], g);
-      } else {
-        kappa = hn::Mul(prev[c], g);
+    const auto two = [&](int j, VF* a0, VF* a1) HWY_ATTR {  // windows j, j + 1
+      const double* r2 = base + off[j + 2];
+      const double* r3 = base + off[j + 3];
+      for (int c = 0; c < kC; ++c) {
+        const VF g2 = hn::Load(d, r2 + c * N), g3 = hn::Load(d, r3 + c * N);
+        const VF next = hn::Mul(g2, g3);
+        add(a0, c, hn::Mul(pair[c], g2));
+        add(a1, c, hn::Mul(prev[c], next));
+        pair[c] = next;
+        prev[c] = g3;
       }
-      a[c] = hn::Add(a[c], kappa);
-      if constexpr (kExtra) {
-        if (c == kC - 1) {
-          if constexpr (kSquareOnce) {
-            a[kA - 1] = hn::MulAdd(kappa, kappa, a[kA - 1]);
-          } else {
-            a[kA - 1] = hn::Add(a[kA - 1], Squared(kappa, q));
-          }
-        }
-      }
-      prev[c] = g;
+    };
+    const auto one = [&](int j, VF* a) HWY_ATTR {  // window j, the last
+      const double* r2 = base + off[j + 2];
+      for (int c = 0; c < kC; ++c) add(a, c, hn::Mul(pair[c], hn::Load(d, r2 + c * N)));
+    };
+    for (; i + kSets <= count; i += kSets) {
+#pragma GCC unroll 4
+      for (int u = 0; u < kSets; u += 2) two(i + u, acc[u], acc[u + 1]);
     }
-  };
-  int i = 0;
-  for (; i + kSets <= count; i += kSets) {
+    if (kSets == 4 && i + 2 <= count) {  // (constant indices keep the sums in registers)
+      two(i, acc[0], acc[1]);
+      i += 2;
+    }
+    if (i < count) one(i, acc[kSets - 1]);
+  } else {
+    const auto step = [&](int j, VF* a) HWY_ATTR {
+      const double* r = base + off[j + kM - 1];  // the last row of pair j's window
+      for (int c = 0; c < kC; ++c) {
+        const VF g = hn::Load(d, r + c * N);
+        add(a, c, hn::Mul(prev[c], g));
+        prev[c] = g;
+      }
+    };
+    for (; i + kSets <= count; i += kSets) {
 #pragma GCC unroll 4
-    for (int u = 0; u < kSets; ++u) step(i + u, acc[u]);
-  }
+      for (int u = 0; u < kSets; ++u) step(i + u, acc[u]);
+    }
 #pragma GCC unroll 4
-  for (int u = 0; u < kSets - 1; ++u) {  // (constant indices keep the sums in registers)
-    if (i < count) step(i++, acc[u]);
+    for (int u = 0; u < kSets - 1; ++u) {  // (constant indices keep the sums in registers)
+      if (i < count) step(i++, acc[u]);
+    }
   }
   for (int c = 0; c < kA; ++c) {
     VF sum = acc[0][c];
