@@ -99,7 +99,7 @@ TEST(FastStatistic, AgreesWithReferenceOnEveryKernelEmbeddingAndGrid) {
     for (char ker : {'g', 'c', 'd'})
       for (int m : {1, 2, 3})
         for (int l : {1, 2})
-          for (int n : {1, 2, 5, 17, 100}) {
+          for (int n : {1, 2, 5, 6, 7, 8, 17, 100}) {  // (Nvec mod 4: every tail of the window sums)
             if (n < (m - 1) * l) continue;  // Nvec < 0: outside the statistic's domain
             expect_agreement({ker, m, l, &grid}, normal_series(rng, n), fast::kPartPairs);
           }
