@@ -1,11 +1,18 @@
 // engine_bench: the fast engine beside the plain reference, in one binary.
 //   BM_permtest/<engine>/<kernel>/N   a whole test, B = 100, M = 3, L = 1, Nh = 5
 //   BM_statistic/<engine>/<kernel>/N  one statistic of a series
+//   BM_replicate/<kernel>/N           one replicate of the fast engine (the
+//                                     sums of a permuted series, its plan made
+//                                     once), the part of a test that grows
+//                                     with B: for comparing versions of its loops
 // The fast engine runs on one thread here (EngineOptions.threads = 1), so
-// that the ratios are single-thread ones; bench/compare.sh times whole
+// that the ratios are single-thread ones; bench/compare.py times whole
 // program runs, on one thread and on all.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "testcore/engine.h"
@@ -54,6 +61,40 @@ void BM_statistic(benchmark::State& state, bool reference, char Ker) {
     benchmark::DoNotOptimize(s.Q.data());
   }
 }
+
+void BM_replicate(benchmark::State& state, char Ker) {
+  const int n = static_cast<int>(state.range(0));
+  Setup s(n);
+  testcore::fast::Kernel ker;
+  testcore::fast::kernel_of(Ker, ker);
+  testcore::fast::Plan plan;
+  testcore::fast::make_plan(plan, ker, s.x.data(), n, s.h.data(), testcore::fast::Path::automatic, 1);
+  // A few dozen permutations in turn, so that no one permutation's offsets
+  // and table lines stay in cache from one iteration to the next.
+  constexpr int kPerms = 64;
+  std::vector<std::int32_t> perms(static_cast<std::size_t>(kPerms) * n);
+  testcore::Stream rng;
+  for (int r = 0; r < kPerms; ++r) {
+    std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * n;
+    std::iota(perm, perm + n, 0);
+    for (int i = 0; i + 1 < n; ++i)
+      std::swap(perm[i], perm[i + static_cast<int>(testcore::ran1(rng) * (n - i))]);
+  }
+  testcore::fast::Scratch scratch;
+  std::vector<double> sums(2 * static_cast<std::size_t>(plan.nhp));
+  int r = 0;
+  for (auto _ : state) {
+    const std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * n;
+    for (int part = 0; part < plan.parts; ++part)
+      testcore::fast::replicate_part(plan, perm, part, scratch, sums.data());
+    benchmark::DoNotOptimize(sums.data());
+    r = (r + 1) % kPerms;
+  }
+}
+
+BENCHMARK_CAPTURE(BM_replicate, gauss, 'g')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_replicate, cauchy, 'c')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_replicate, doubexp, 'd')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The reference's whole test at N = 1000 takes seconds: one iteration.
 #define ENGINES(fn, name, Ker)                                                                 \
