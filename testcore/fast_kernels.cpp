@@ -1183,8 +1183,6 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
                    double* S) {
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
-  const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
   const int reach = (m - 1) * l, n = nvec + reach;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
   const std::size_t len = static_cast<std::size_t>(n + N);
