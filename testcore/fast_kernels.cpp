@@ -1065,6 +1065,34 @@ HWY_INLINE void PairOffsets(const IndexBuffers& ib, int dd, int span, std::int32
   }
 }
 
+// PairOffsets for the diagonals [d_begin, d_end) of a series of n positions
+// (diagonal dd has n - dd pairs), laid end to end in off, each followed by
+// `zero`. A vector of positions t at a time, for all diagonals, so that its
+// keys are loaded once: half the loads of one diagonal at a time. A
+// diagonal's last vector runs past its end into the next diagonal's first
+// one, which is written later (positions from the last vector down to the
+// first), and the separators last of all.
+HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
+                             std::int32_t* off) {
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
+    const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
+    std::int32_t* o = off + t0;
+    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
+      const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
+      const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
+      hn::StoreU(hn::Max(ab, ba), di, o);
+      o += n - dd + 1;
+    }
+  }
+  std::int32_t* o = off;
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    o += n - dd;
+    *o++ = zero;
+  }
+}
+
 // Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
 // offsets of (perm[t], perm[t + dd]), computed as vectors, then the window
 // sum. The diagonals' offsets are laid end to end, each followed by the
@@ -1096,15 +1124,14 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
-  int len = 0;
+  int len = 0, first = 1;
   for (int dd = 1; dd < nvec; ++dd) {
-    const int span = nvec - dd + kM - 1;
-    PairOffsets(ib, dd, span, off + len);
-    len += span;
-    off[len++] = zero;
+    len += nvec - dd + kM - 1 + 1;
     if (len >= kChunk || dd + 1 == nvec) {
+      ChunkOffsets(ib, n, first, dd + 1, zero, off);
       WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
       len = 0;
+      first = dd + 1;
     }
   }
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
