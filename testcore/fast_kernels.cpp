@@ -923,7 +923,7 @@ void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int
 // (bandwidths past the table's width), with one multiply-add when q = 1.
 // For M = 3 two windows share a product of two rows: windows i and i + 1
 // (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}), three
-// multiplications instead of four (the loop is bound by its multiplications).
+// multiplications instead of four.
 template <int kM, int kC, bool kExtra, bool kSquareOnce>
 HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
   const std::size_t N = hn::Lanes(d);
