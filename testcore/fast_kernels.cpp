@@ -139,7 +139,7 @@ HWY_INLINE void StoreExtras(DF d, const KernelSpec& s, VF last, double* out) {
 // The table entry of the pair (lo, hi), lo < hi, in entries. Row hi starts
 // at hi (hi + 1) / 2 and has room for lo = hi (never written or read): the
 // row start then grows at least as fast as lo, which lets a pair's offset be
-// found without knowing which of the two is the larger (PairOffsets).
+// found without knowing which of the two is the larger (RowKeys).
 HWY_INLINE std::size_t TriangleRow(std::size_t hi, std::size_t lo) { return hi * (hi + 1) / 2 + lo; }
 
 // ---------------------------------------------------------------------------
@@ -1053,22 +1053,11 @@ HWY_INLINE void RowKeys(const IndexBuffers& ib, int width) {
   }
 }
 
-// The offsets of the pairs (perm[t], perm[t + dd]) for t in [0, span),
-// written to off[0 .. span) (and up to a vector past it).
-HWY_INLINE void PairOffsets(const IndexBuffers& ib, int dd, int span, std::int32_t* off) {
-  const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
-  for (int t = 0; t < span; t += NI) {
-    const auto ab = hn::Add(hn::LoadU(di, ib.row + t), hn::LoadU(di, ib.col + t + dd));
-    const auto ba = hn::Add(hn::LoadU(di, ib.row + t + dd), hn::LoadU(di, ib.col + t));
-    hn::StoreU(hn::Max(ab, ba), di, off + t);
-  }
-}
-
-// PairOffsets for the diagonals [d_begin, d_end) of a series of n positions
-// (diagonal dd has n - dd pairs), laid end to end in off, each followed by
-// `zero`. A vector of positions t at a time, for all diagonals, so that its
-// keys are loaded once: half the loads of one diagonal at a time. A
+// The table offsets of the pairs (perm[t], perm[t + dd]), t < n - dd, for
+// the diagonals dd in [d_begin, d_end) of a series of n positions, laid end
+// to end in off, each followed by `zero` (and up to a vector past the last).
+// A vector of positions t at a time, for all diagonals, so that its keys
+// are loaded once: half the loads of one diagonal at a time. A
 // diagonal's last vector runs past its end into the next diagonal's first
 // one, which is written later (positions from the last vector down to the
 // first), and the separators last of all.
@@ -1126,7 +1115,7 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
   int len = 0, first = 1;
   for (int dd = 1; dd < nvec; ++dd) {
-    len += nvec - dd + kM - 1 + 1;
+    len += n - dd + 1;  // the diagonal's pairs and its separator
     if (len >= kChunk || dd + 1 == nvec) {
       ChunkOffsets(ib, n, first, dd + 1, zero, off);
       WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
@@ -1226,7 +1215,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    PairOffsets(ib, dd, span, ib.off);
+    ChunkOffsets(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];
