@@ -59,11 +59,12 @@ void exp_nonpositive(const double* x, double* y, std::size_t n);
 // and lo < hi, the entry at table + tri[hi] + lo * width holds K_k(x[hi] - x[lo])
 // for k < width, with tri[hi] = hi (hi + 1) / 2 * width (each row has room
 // for lo = hi, left unwritten and never read, so that a row's start grows
-// at least as fast as lo); the table's offsets must fit in 31 bits. width is nhp, or a smaller multiple of the vector
-// length when every bandwidth from width on is the one `stride` earlier
-// squared, with that one in the last vector of an entry: such bandwidths are
-// then formed from a pair's product kernel (prod_l g_l^2 = (prod_l g_l)^2),
-// and the default grid's five bandwidths fit one AVX2 vector per entry.
+// at least as fast as lo); the table's offsets must fit in 31 bits. width
+// is nhp, or a smaller multiple of the vector length when every bandwidth
+// from width on is the one `stride` earlier squared, with that one in the
+// last vector of an entry: such bandwidths are then formed from a pair's
+// product kernel (prod_l g_l^2 = (prod_l g_l)^2), and the default grid's
+// five bandwidths fit one AVX2 vector per entry.
 // x is padded as for c1_rows.
 void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                 const std::size_t* tri, double* table);
