@@ -924,9 +924,23 @@ void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int
 // For M = 3 two windows share a product of two rows: windows i and i + 1
 // (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}), three
 // multiplications instead of four.
-template <int kM, int kC, bool kExtra, bool kSquareOnce>
-HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
+// With kLast, *last also sums, N windows to a vector, 1 / prod_{c<kM} den[i + c]
+// (the Cauchy kernel's last bandwidth on the fly, LastDenominators); den
+// holds infinities from window `count` on. Its division waits for no table
+// load, so it runs while the loads do.
+template <int kM, int kC, bool kExtra, bool kSquareOnce, bool kLast>
+HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
+                           const double* den, VF* last) {
   const std::size_t N = hn::Lanes(d);
+  const VF one = hn::Set(d, 1.0);
+  const auto last_windows = [&](int j) HWY_ATTR {  // windows j .. j + N - 1, last bandwidth
+    VF w = hn::LoadU(d, den + j);
+#pragma GCC unroll 4
+    for (int c = 1; c < kM; ++c) w = hn::Mul(w, hn::LoadU(d, den + j + c));
+    *last = hn::Add(*last, hn::Div(one, w));
+  };
+  (void)one;
+  (void)last_windows;
   constexpr int kA = kC + (kExtra ? 1 : 0);
   // Independent sets of sums, so that the additions (multiply-adds when the
   // extras are squared once) do not wait on each other; four where the
@@ -972,13 +986,24 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       const double* r2 = base + off[j + 2];
       for (int c = 0; c < kC; ++c) add(a, c, hn::Mul(pair[c], hn::Load(d, r2 + c * N)));
     };
-    for (; i + kSets <= count; i += kSets) {
+    if constexpr (kLast) {
+      const int block = static_cast<int>(N);  // even (LastOnTheFlyAvailableImpl)
+      for (; i + block <= count; i += block) {
+#pragma GCC unroll 8
+        for (int u = 0; u < block; u += 2) two(i + u, acc[u % kSets], acc[(u + 1) % kSets]);
+        last_windows(i);
+      }
+      if (i < count) last_windows(i);
+      for (; i + 2 <= count; i += 2) two(i, acc[0], acc[1]);
+    } else {
+      for (; i + kSets <= count; i += kSets) {
 #pragma GCC unroll 4
-      for (int u = 0; u < kSets; u += 2) two(i + u, acc[u], acc[u + 1]);
-    }
-    if (kSets == 4 && i + 2 <= count) {  // (constant indices keep the sums in registers)
-      two(i, acc[0], acc[1]);
-      i += 2;
+        for (int u = 0; u < kSets; u += 2) two(i + u, acc[u], acc[u + 1]);
+      }
+      if (kSets == 4 && i + 2 <= count) {  // (constant indices keep the sums in registers)
+        two(i, acc[0], acc[1]);
+        i += 2;
+      }
     }
     if (i < count) one(i, acc[kSets - 1]);
   } else {
@@ -990,13 +1015,24 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
         prev[c] = g;
       }
     };
-    for (; i + kSets <= count; i += kSets) {
+    if constexpr (kLast) {
+      const int block = static_cast<int>(N);
+      for (; i + block <= count; i += block) {
+#pragma GCC unroll 8
+        for (int u = 0; u < block; ++u) step(i + u, acc[u % kSets]);
+        last_windows(i);
+      }
+      if (i < count) last_windows(i);
+      for (; i < count; ++i) step(i, acc[0]);
+    } else {
+      for (; i + kSets <= count; i += kSets) {
 #pragma GCC unroll 4
-      for (int u = 0; u < kSets; ++u) step(i + u, acc[u]);
-    }
+        for (int u = 0; u < kSets; ++u) step(i + u, acc[u]);
+      }
 #pragma GCC unroll 4
-    for (int u = 0; u < kSets - 1; ++u) {  // (constant indices keep the sums in registers)
-      if (i < count) step(i++, acc[u]);
+      for (int u = 0; u < kSets - 1; ++u) {  // (constant indices keep the sums in registers)
+        if (i < count) step(i++, acc[u]);
+      }
     }
   }
   for (int c = 0; c < kA; ++c) {
@@ -1006,12 +1042,13 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
   }
 }
 
-template <int kM, int kC, bool kExtra>
-HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot) {
+template <int kM, int kC, bool kExtra, bool kLast = false>
+HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
+                          const double* den = nullptr, VF* last = nullptr) {
   if (kExtra && q == 1) {
-    WindowSums<kM, kC, kExtra, true>(d, base, off, count, q, tot);
+    WindowSums<kM, kC, kExtra, true, kLast>(d, base, off, count, q, tot, den, last);
   } else {
-    WindowSums<kM, kC, kExtra, false>(d, base, off, count, q, tot);
+    WindowSums<kM, kC, kExtra, false, kLast>(d, base, off, count, q, tot, den, last);
   }
 }
 
@@ -1061,23 +1098,53 @@ HWY_INLINE void RowKeys(const IndexBuffers& ib, int width) {
 // diagonal's last vector runs past its end into the next diagonal's first
 // one, which is written later (positions from the last vector down to the
 // first), and the separators last of all.
+//
+// With `last`, the same pairs' denominators for the last bandwidth of the
+// Cauchy kernel (last_on_the_fly), laid out as the offsets: den[t] =
+// 1 + param (x1[t] - x1[t + dd])^2, and +inf at the separators, where the
+// window's kernel is then exactly 0 as the zero entry's is. x1 is the
+// permuted series with +inf from position n on (n + NI readable).
+struct LastDenominators {
+  const double* x1;
+  double param;
+  double* den;  // as long as off
+};
+
+template <bool kLast>
 HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
-                             std::int32_t* off) {
+                             std::int32_t* off, const LastDenominators* last = nullptr) {
   const DI di;
+  const DF d;
   const int NI = static_cast<int>(hn::Lanes(di));
+  const int N = static_cast<int>(hn::Lanes(d));  // NI = 2 N: one index vector, two of doubles
+  const VF one = hn::Set(d, 1.0);
+  const VF param = hn::Set(d, kLast ? last->param : 0.0);
   for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
     const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
+    VF xa0 = one, xa1 = one;
+    if constexpr (kLast) {
+      xa0 = hn::LoadU(d, last->x1 + t0);
+      xa1 = hn::LoadU(d, last->x1 + t0 + N);
+    }
     std::int32_t* o = off + t0;
     for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
       const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
       const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
       hn::StoreU(hn::Max(ab, ba), di, o);
+      if constexpr (kLast) {
+        double* den = last->den + (o - off);
+        const VF d0 = hn::Sub(xa0, hn::LoadU(d, last->x1 + t0 + dd));
+        const VF d1 = hn::Sub(xa1, hn::LoadU(d, last->x1 + t0 + dd + N));
+        hn::StoreU(hn::MulAdd(hn::Mul(d0, d0), param, one), d, den);
+        hn::StoreU(hn::MulAdd(hn::Mul(d1, d1), param, one), d, den + N);
+      }
       o += n - dd + 1;
     }
   }
   std::int32_t* o = off;
   for (int dd = d_begin; dd < d_end; ++dd) {
     o += n - dd;
+    if constexpr (kLast) last->den[o - off] = hn::GetLane(hn::Inf(d));
     *o++ = zero;
   }
 }
@@ -1089,18 +1156,23 @@ HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_e
 // that crosses from one diagonal into the next holds it and adds exactly 0,
 // so one long window sum serves many short diagonals (a short series has
 // a hundred diagonals of a few dozen pairs).
-template <int kM, int kC, bool kExtra>
-void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t* perm_in, int nvec,
-                   double* S) {
+// With kLast (last_on_the_fly) the Cauchy kernel's last bandwidth is not in
+// the table: the same windows' products of its kernels, 1 / prod_c (1 +
+// param d_c^2), come from the permuted values x[perm[t]] (LastDenominators).
+template <int kM, int kC, bool kExtra, bool kLast>
+void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm_in,
+                   int nvec, double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
-  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a time.
-  constexpr int kChunk = 4096;
-  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 2 * NI);
+  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a
+  // time; with the denominators, 2 KB of offsets and 4 KB of denominators,
+  // which then stay in L1 while the table's lines stream through.
+  constexpr int kChunk = kLast ? 512 : 4096;
+  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 4 * NI + kM);
   thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> obuf;
   thread_local std::size_t ocap = 0;
   if (ocap < cap) {
@@ -1108,6 +1180,22 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
     ocap = cap;
   }
   std::int32_t* off = obuf.get();
+  LastDenominators ld{nullptr, 0.0, nullptr};
+  VF tot_last = hn::Zero(d);
+  if constexpr (kLast) {
+    thread_local hwy::AlignedFreeUniquePtr<double[]> dbuf;
+    thread_local std::size_t dcap = 0;
+    const std::size_t xlen = static_cast<std::size_t>(n + NI);
+    if (dcap < cap + xlen) {
+      dbuf = hwy::AllocateAligned<double>(cap + xlen);
+      dcap = cap + xlen;
+    }
+    double* x1 = dbuf.get() + cap;
+    for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
+    std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
+    ld = {x1, s.param[s.width], dbuf.get()};
+  }
+  (void)x;
   RowKeys(ib, s.width);
   const std::int32_t zero = static_cast<std::int32_t>(TriangleRow(static_cast<std::size_t>(n), 0) * s.width);
   constexpr int kA = kC + (kExtra ? 1 : 0);
@@ -1117,14 +1205,24 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const std::int32_t*
   for (int dd = 1; dd < nvec; ++dd) {
     len += n - dd + 1;  // the diagonal's pairs and its separator
     if (len >= kChunk || dd + 1 == nvec) {
-      ChunkOffsets(ib, n, first, dd + 1, zero, off);
-      WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
+      ChunkOffsets<kLast>(ib, n, first, dd + 1, zero, off, &ld);
+      if constexpr (kLast) {  // windows past the chunk's last one (in the last vector) add 0
+        std::fill(ld.den + len, ld.den + len + 2 * NI + kM, hn::GetLane(hn::Inf(d)));
+      }
+      WindowSum<kM, kC, kExtra, kLast>(d, table, off, len - (kM - 1), s.squarings, tot, ld.den, &tot_last);
       len = 0;
       first = dd + 1;
     }
   }
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
   if constexpr (kExtra) StoreExtras(d, s, tot[kC], S);
+  if constexpr (kLast) {  // lane 0 first
+    HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
+    hn::Store(tot_last, d, lanes);
+    double sum = 0.0;
+    for (std::size_t t = 0; t < N; ++t) sum += lanes[t];
+    S[s.width] = sum;
+  }
 }
 
 // Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
@@ -1144,27 +1242,43 @@ void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::si
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, W + c * N);
 }
 
-using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const std::int32_t*, int, double*);
+using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const double*, const std::int32_t*, int,
+                                 double*);
 using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, double*);
 
-template <int kM, bool kExtra>
+template <int kM, bool kExtra, bool kLast>
 DiagonalSlideFn DiagonalSlideFor(std::size_t chunks) {
   switch (chunks) {
-    case 1: return &DiagonalSlide<kM, 1, kExtra>;
-    case 2: return &DiagonalSlide<kM, 2, kExtra>;
-    case 3: return &DiagonalSlide<kM, 3, kExtra>;
-    case 4: return &DiagonalSlide<kM, 4, kExtra>;
+    case 1: return &DiagonalSlide<kM, 1, kExtra, kLast>;
+    case 2: return &DiagonalSlide<kM, 2, kExtra, kLast>;
+    case 3: return &DiagonalSlide<kM, 3, kExtra, kLast>;
+    case 4: return &DiagonalSlide<kM, 4, kExtra, kLast>;
     default: return nullptr;
   }
 }
 
 DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m, int l, int nvec) {
   const std::size_t chunks = static_cast<std::size_t>(s.width) / hn::Lanes(DF());
-  const bool extra = s.width < s.nh;
   if (l != 1 || nvec < 1) return nullptr;
-  if (m == 2) return extra ? DiagonalSlideFor<2, true>(chunks) : DiagonalSlideFor<2, false>(chunks);
-  if (m == 3) return extra ? DiagonalSlideFor<3, true>(chunks) : DiagonalSlideFor<3, false>(chunks);
+  if (s.last_on_the_fly) {
+    if (m == 2) return DiagonalSlideFor<2, false, true>(chunks);
+    if (m == 3) return DiagonalSlideFor<3, false, true>(chunks);
+    return nullptr;
+  }
+  const bool extra = s.width < s.nh;
+  if (m == 2) return extra ? DiagonalSlideFor<2, true, false>(chunks) : DiagonalSlideFor<2, false, false>(chunks);
+  if (m == 3) return extra ? DiagonalSlideFor<3, true, false>(chunks) : DiagonalSlideFor<3, false, false>(chunks);
   return nullptr;
+}
+
+// The Cauchy kernel's last bandwidth on the fly (KernelSpec::last_on_the_fly)
+// needs the specialised table loops, which form C1 from all bandwidths'
+// kernels as the table is built, and blocks of an even number of windows.
+bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m, int l) {
+  const int N = static_cast<int>(hn::Lanes(DF()));
+  return SPECIALISED_LOOPS && s.ker == Kernel::cauchy && s.nh <= 8 && s.nh == s.width + 1 &&
+         s.width % N == 0 && s.width / N >= 1 && s.width / N <= 4 && N % 2 == 0 && l == 1 &&
+         (m == 2 || m == 3);
 }
 
 template <int kM>
@@ -1215,7 +1329,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    ChunkOffsets(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
+    ChunkOffsets<false>(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];
@@ -1273,13 +1387,15 @@ void RootDiagonalSumsImpl(const KernelSpec& s, const double* table, const std::i
   if (nvec >= 1) RootDiagonalsFor(s)(table, perm, nvec, m, l, s.nhp, S);
 }
 
-void DiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
-                      int m, int l, double* g, double* S) {
+void DiagonalSumsImpl(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
+                      int nvec, int m, int l, double* g, double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t width = static_cast<std::size_t>(s.width);
   if (const DiagonalSlideFn slide = DiagonalSlideFor(s, m, l, nvec)) {
-    slide(s, table, perm, nvec, S);
+    slide(s, table, x, perm, nvec, S);
+  } else if (s.last_on_the_fly) {  // no pairs (Nvec = 0)
+    std::fill(S, S + s.nhp, 0.0);
   } else {
     // Any M and L: gather a diagonal's kernels into g, then the window products.
     const bool extras = s.width < s.nh;
@@ -1350,6 +1466,7 @@ HWY_EXPORT(PairRowsImpl);
 HWY_EXPORT(FactorC1RowsImpl);
 HWY_EXPORT(FactorDiagonalsImpl);
 HWY_EXPORT(DiagonalSumsImpl);
+HWY_EXPORT(LastOnTheFlyAvailableImpl);
 HWY_EXPORT(GaussDiagonalsAvailableImpl);
 HWY_EXPORT(GaussDiagonalSumsImpl);
 HWY_EXPORT(CauchyDiagonalsAvailableImpl);
@@ -1394,9 +1511,13 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
   HWY_DYNAMIC_DISPATCH(FactorDiagonalsImpl)(s, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
 }
 
-void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
-                   int m, int l, double* g, double* S) {
-  HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, perm, nvec, m, l, g, S);
+void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
+                   int nvec, int m, int l, double* g, double* S) {
+  HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, x, perm, nvec, m, l, g, S);
+}
+
+bool last_on_the_fly_available(const KernelSpec& s, int m, int l) {
+  return HWY_DYNAMIC_DISPATCH(LastOnTheFlyAvailableImpl)(s, m, l);
 }
 
 bool gauss_diagonals_available(const KernelSpec& s) {

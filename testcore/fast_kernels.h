@@ -45,6 +45,10 @@ struct KernelSpec {
   // over M coordinates, is finite for every pair of values, so that two
   // bandwidths may share one division (1/a = b / (a b)).
   bool share_division;
+  // Cauchy, table path: the last bandwidth (index width = nh - 1) is not in
+  // the table; diagonal_sums forms its window products from the permuted
+  // values (see last_on_the_fly_available).
+  bool last_on_the_fly;
 };
 
 std::size_t simd_lanes();
@@ -64,7 +68,8 @@ void exp_nonpositive(const double* x, double* y, std::size_t n);
 // from width on is the one `stride` earlier squared, with that one in the
 // last vector of an entry: such bandwidths are then formed from a pair's
 // product kernel (prod_l g_l^2 = (prod_l g_l)^2), and the default grid's
-// five bandwidths fit one AVX2 vector per entry.
+// five bandwidths fit one AVX2 vector per entry. With last_on_the_fly,
+// width is nh - 1 and the last bandwidth is left out.
 // x is padded as for c1_rows.
 void table_rows(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                 const std::size_t* tri, double* table);
@@ -128,9 +133,19 @@ void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m
 // coordinate kernels of a pair are a window of one gathered sequence, so
 // each table row is loaded once and serves M pairs. The table holds one
 // entry of zeros at tri[n] (n = nvec + (m-1) l). g: scratch of
-// (nvec + (m-1) l) * nhp doubles, 64-byte aligned.
-void diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
-                   int m, int l, double* g, double* S);
+// (nvec + (m-1) l) * nhp doubles, 64-byte aligned. x (n values) is read
+// for last_on_the_fly only.
+void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
+                   int nvec, int m, int l, double* g, double* S);
+
+// Whether diagonal_sums takes a table with last_on_the_fly for these
+// settings: the Cauchy kernel with one bandwidth past whole vectors (the
+// default five on AVX2) and L = 1, M = 2 or 3. Entries then hold whole
+// vectors only, half the bytes of a padded lane row for five bandwidths; the
+// table loop is bound by its loads from L2, and the last bandwidth's one
+// division per window runs beside them. Needs s.share_division (a window's
+// denominator stays finite).
+bool last_on_the_fly_available(const KernelSpec& s, int m, int l);
 
 // Root tables, for series whose full table would not stay in cache: where
 // the roots of the settings are exactly bandwidths 0 .. stride-1, a table built

@@ -207,6 +207,18 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
       derived = derived && !p.root[k] && k - p.stride >= whole - static_cast<int>(p.lanes) && k - p.stride < whole;
     if (derived) p.width = whole;
   }
+  // Cauchy with one bandwidth past whole vectors: table entries of whole
+  // vectors, that bandwidth on the fly (last_on_the_fly_available).
+  p.last_on_the_fly = false;
+  if (ker == Kernel::cauchy && p.share_division && whole > 0 && p.nh == whole + 1) {
+    KernelSpec trial = p.kernel_spec();
+    trial.width = whole;
+    trial.last_on_the_fly = true;
+    if (last_on_the_fly_available(trial, p.m, p.l)) {
+      p.width = whole;
+      p.last_on_the_fly = true;
+    }
+  }
   const KernelSpec ks = p.kernel_spec();
 
   // A table has one entry per pair of values and, in each row, room for the
@@ -227,6 +239,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   p.table_path = p.root_table || (entries * static_cast<std::size_t>(p.width) < kOffsets &&
                                   (path == Path::table || (path == Path::automatic && full_fits)));
   if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1
+  if (!p.table_path) p.last_on_the_fly = false;
   const KernelSpec table_spec = p.kernel_spec();
   p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
   p.tri.clear();
@@ -283,7 +296,7 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, S);
   } else if (p.table_path) {
     s.g.resize(static_cast<std::size_t>(p.n) * p.width);
-    diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
+    diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
     s.x1.assign(len, 0.0);

@@ -129,6 +129,7 @@ struct Plan {
   bool gauss_diagonals = false;   // direct path, Gaussian along diagonals (gauss_diagonal_sums)
   bool cauchy_diagonals = false;  // direct path, Cauchy along diagonals (cauchy_diagonal_sums)
   bool share_division = false;    // see KernelSpec
+  bool last_on_the_fly = false;   // table path, see KernelSpec
   int parts = 1;                  // parts per replicate
   std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
   AlignedVector x;                // the series, n values + lanes of zero padding
@@ -143,7 +144,8 @@ struct Plan {
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
   KernelSpec kernel_spec() const {
-    return {ker, nh, nhp, v.data(), param.data(), stride, squarings, root.data(), width, share_division};
+    return {ker,   nh,   nhp, v.data(), param.data(), stride, squarings, root.data(), width, share_division,
+            last_on_the_fly};
   }
 };
 
