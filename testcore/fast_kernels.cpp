@@ -961,6 +961,14 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       }
     }
   };
+  // a[c] += x y: one multiply-add where nothing else needs the product.
+  const auto add_product = [&](VF* a, int c, VF x, VF y) HWY_ATTR {
+    if constexpr (kExtra) {
+      add(a, c, hn::Mul(x, y));
+    } else {
+      a[c] = hn::MulAdd(x, y, a[c]);
+    }
+  };
   for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
   int i = 0;
   if constexpr (kM == 3) {
@@ -976,15 +984,15 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       for (int c = 0; c < kC; ++c) {
         const VF g2 = hn::Load(d, r2 + c * N), g3 = hn::Load(d, r3 + c * N);
         const VF next = hn::Mul(g2, g3);
-        add(a0, c, hn::Mul(pair[c], g2));
-        add(a1, c, hn::Mul(prev[c], next));
+        add_product(a0, c, pair[c], g2);
+        add_product(a1, c, prev[c], next);
         pair[c] = next;
         prev[c] = g3;
       }
     };
     const auto one = [&](int j, VF* a) HWY_ATTR {  // window j, the last
       const double* r2 = base + off[j + 2];
-      for (int c = 0; c < kC; ++c) add(a, c, hn::Mul(pair[c], hn::Load(d, r2 + c * N)));
+      for (int c = 0; c < kC; ++c) add_product(a, c, pair[c], hn::Load(d, r2 + c * N));
     };
     if constexpr (kLast) {
       const int block = static_cast<int>(N);  // even (LastOnTheFlyAvailableImpl)
@@ -1011,7 +1019,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       const double* r = base + off[j + kM - 1];  // the last row of pair j's window
       for (int c = 0; c < kC; ++c) {
         const VF g = hn::Load(d, r + c * N);
-        add(a, c, hn::Mul(prev[c], g));
+        add_product(a, c, prev[c], g);
         prev[c] = g;
       }
     };
@@ -1127,18 +1135,21 @@ HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_e
       xa1 = hn::LoadU(d, last->x1 + t0 + N);
     }
     std::int32_t* o = off + t0;
-    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
+    double* den = kLast ? last->den + t0 : nullptr;
+    const int dd_end = std::min(d_end, n - t0);
+    for (int dd = d_begin; dd < dd_end; ++dd) {
       const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
       const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
       hn::StoreU(hn::Max(ab, ba), di, o);
+      const int step = n - dd + 1;
+      o += step;
       if constexpr (kLast) {
-        double* den = last->den + (o - off);
         const VF d0 = hn::Sub(xa0, hn::LoadU(d, last->x1 + t0 + dd));
         const VF d1 = hn::Sub(xa1, hn::LoadU(d, last->x1 + t0 + dd + N));
         hn::StoreU(hn::MulAdd(hn::Mul(d0, d0), param, one), d, den);
         hn::StoreU(hn::MulAdd(hn::Mul(d1, d1), param, one), d, den + N);
+        den += step;
       }
-      o += n - dd + 1;
     }
   }
   std::int32_t* o = off;
