@@ -924,23 +924,47 @@ void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int
 // For M = 3 two windows share a product of two rows: windows i and i + 1
 // (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}), three
 // multiplications instead of four.
-// With kLast, *last also sums, N windows to a vector, 1 / prod_{c<kM} den[i + c]
-// (the Cauchy kernel's last bandwidth on the fly, LastDenominators); den
-// holds infinities from window `count` on. Its division waits for no table
+// With kLast, *last also sums the Cauchy kernel's last bandwidth over the
+// windows of the diagonals la->e + lane, one vector of N diagonals per
+// position t < la->steps (LastAcross). Its division waits for no table
 // load, so it runs while the loads do.
+struct LastAcross {
+  const double* x1;  // the permuted series, +inf from position n on
+  int e, steps;      // first diagonal; positions of its windows
+  double param;
+};
+
 template <int kM, int kC, bool kExtra, bool kSquareOnce, bool kLast>
 HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
-                           const double* den, VF* last) {
+                           const LastAcross* la, VF* last) {
   const std::size_t N = hn::Lanes(d);
   const VF one = hn::Set(d, 1.0);
-  const auto last_windows = [&](int j) HWY_ATTR {  // windows j .. j + N - 1, last bandwidth
-    VF w = hn::LoadU(d, den + j);
-#pragma GCC unroll 4
-    for (int c = 1; c < kM; ++c) w = hn::Mul(w, hn::LoadU(d, den + j + c));
-    *last = hn::Add(*last, hn::Div(one, w));
+  // The last bandwidth: coordinate denominators 1 + param d^2 of the pairs
+  // (t, t + e + lane); a pair reaching past the series has an infinite one
+  // and its windows add exactly 0.
+  const VF lparam = hn::Set(d, kLast ? la->param : 0.0);
+  const auto den_at = [&](int t) HWY_ATTR {
+    const VF diff = hn::Sub(hn::Set(d, la->x1[t]), hn::LoadU(d, la->x1 + t + la->e));
+    return hn::MulAdd(hn::Mul(diff, diff), lparam, one);
   };
-  (void)one;
-  (void)last_windows;
+  VF lprev = one, lpair = one;  // the denominator at t + M - 2; M = 3: times the one before
+  int lt = 0;
+  if constexpr (kLast) {
+    lprev = den_at(0);
+    if constexpr (kM == 3) {
+      const VF d1 = den_at(1);
+      lpair = hn::Mul(lprev, d1);
+      lprev = d1;
+    }
+  }
+  const auto last_step = [&]() HWY_ATTR {  // the windows at position lt
+    const VF dn = den_at(lt + kM - 1);
+    *last = hn::Add(*last, hn::Div(one, hn::Mul(kM == 3 ? lpair : lprev, dn)));
+    if constexpr (kM == 3) lpair = hn::Mul(lprev, dn);
+    lprev = dn;
+    ++lt;
+  };
+  (void)last_step;
   constexpr int kA = kC + (kExtra ? 1 : 0);
   // Independent sets of sums, so that the additions (multiply-adds when the
   // extras are squared once) do not wait on each other; four where the
@@ -994,14 +1018,14 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       const double* r2 = base + off[j + 2];
       for (int c = 0; c < kC; ++c) add_product(a, c, pair[c], hn::Load(d, r2 + c * N));
     };
-    if constexpr (kLast) {
+    if constexpr (kLast) {  // N table windows, then one position of the last bandwidth
       const int block = static_cast<int>(N);  // even (LastOnTheFlyAvailableImpl)
-      for (; i + block <= count; i += block) {
+      for (; i + block <= count && lt < la->steps; i += block) {
 #pragma GCC unroll 8
         for (int u = 0; u < block; u += 2) two(i + u, acc[u % kSets], acc[(u + 1) % kSets]);
-        last_windows(i);
+        last_step();
       }
-      if (i < count) last_windows(i);
+      while (lt < la->steps) last_step();
       for (; i + 2 <= count; i += 2) two(i, acc[0], acc[1]);
     } else {
       for (; i + kSets <= count; i += kSets) {
@@ -1025,12 +1049,12 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
     };
     if constexpr (kLast) {
       const int block = static_cast<int>(N);
-      for (; i + block <= count; i += block) {
+      for (; i + block <= count && lt < la->steps; i += block) {
 #pragma GCC unroll 8
         for (int u = 0; u < block; ++u) step(i + u, acc[u % kSets]);
-        last_windows(i);
+        last_step();
       }
-      if (i < count) last_windows(i);
+      while (lt < la->steps) last_step();
       for (; i < count; ++i) step(i, acc[0]);
     } else {
       for (; i + kSets <= count; i += kSets) {
@@ -1052,11 +1076,11 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
 
 template <int kM, int kC, bool kExtra, bool kLast = false>
 HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
-                          const double* den = nullptr, VF* last = nullptr) {
+                          const LastAcross* la = nullptr, VF* last = nullptr) {
   if (kExtra && q == 1) {
-    WindowSums<kM, kC, kExtra, true, kLast>(d, base, off, count, q, tot, den, last);
+    WindowSums<kM, kC, kExtra, true, kLast>(d, base, off, count, q, tot, la, last);
   } else {
-    WindowSums<kM, kC, kExtra, false, kLast>(d, base, off, count, q, tot, den, last);
+    WindowSums<kM, kC, kExtra, false, kLast>(d, base, off, count, q, tot, la, last);
   }
 }
 
@@ -1106,56 +1130,23 @@ HWY_INLINE void RowKeys(const IndexBuffers& ib, int width) {
 // diagonal's last vector runs past its end into the next diagonal's first
 // one, which is written later (positions from the last vector down to the
 // first), and the separators last of all.
-//
-// With `last`, the same pairs' denominators for the last bandwidth of the
-// Cauchy kernel (last_on_the_fly), laid out as the offsets: den[t] =
-// 1 + param (x1[t] - x1[t + dd])^2, and +inf at the separators, where the
-// window's kernel is then exactly 0 as the zero entry's is. x1 is the
-// permuted series with +inf from position n on (n + NI readable).
-struct LastDenominators {
-  const double* x1;
-  double param;
-  double* den;  // as long as off
-};
-
-template <bool kLast>
 HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
-                             std::int32_t* off, const LastDenominators* last = nullptr) {
+                             std::int32_t* off) {
   const DI di;
-  const DF d;
   const int NI = static_cast<int>(hn::Lanes(di));
-  const int N = static_cast<int>(hn::Lanes(d));  // NI = 2 N: one index vector, two of doubles
-  const VF one = hn::Set(d, 1.0);
-  const VF param = hn::Set(d, kLast ? last->param : 0.0);
   for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
     const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
-    VF xa0 = one, xa1 = one;
-    if constexpr (kLast) {
-      xa0 = hn::LoadU(d, last->x1 + t0);
-      xa1 = hn::LoadU(d, last->x1 + t0 + N);
-    }
     std::int32_t* o = off + t0;
-    double* den = kLast ? last->den + t0 : nullptr;
-    const int dd_end = std::min(d_end, n - t0);
-    for (int dd = d_begin; dd < dd_end; ++dd) {
+    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
       const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
       const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
       hn::StoreU(hn::Max(ab, ba), di, o);
-      const int step = n - dd + 1;
-      o += step;
-      if constexpr (kLast) {
-        const VF d0 = hn::Sub(xa0, hn::LoadU(d, last->x1 + t0 + dd));
-        const VF d1 = hn::Sub(xa1, hn::LoadU(d, last->x1 + t0 + dd + N));
-        hn::StoreU(hn::MulAdd(hn::Mul(d0, d0), param, one), d, den);
-        hn::StoreU(hn::MulAdd(hn::Mul(d1, d1), param, one), d, den + N);
-        den += step;
-      }
+      o += n - dd + 1;
     }
   }
   std::int32_t* o = off;
   for (int dd = d_begin; dd < d_end; ++dd) {
     o += n - dd;
-    if constexpr (kLast) last->den[o - off] = hn::GetLane(hn::Inf(d));
     *o++ = zero;
   }
 }
@@ -1168,8 +1159,9 @@ HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_e
 // so one long window sum serves many short diagonals (a short series has
 // a hundred diagonals of a few dozen pairs).
 // With kLast (last_on_the_fly) the Cauchy kernel's last bandwidth is not in
-// the table: the same windows' products of its kernels, 1 / prod_c (1 +
-// param d_c^2), come from the permuted values x[perm[t]] (LastDenominators).
+// the table: its window products 1 / prod_c (1 + param d_c^2) come from the
+// permuted values x[perm[t]], with the lanes of a vector along N diagonals
+// (LastAcross), and a chunk is those N diagonals.
 template <int kM, int kC, bool kExtra, bool kLast>
 void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm_in,
                    int nvec, double* S) {
@@ -1179,11 +1171,10 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
-  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a
-  // time; with the denominators, 2 KB of offsets and 4 KB of denominators,
-  // which then stay in L1 while the table's lines stream through.
-  constexpr int kChunk = kLast ? 512 : 4096;
-  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 4 * NI + kM);
+  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a time.
+  constexpr int kChunk = 4096;
+  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 2 * NI) +
+                          (kLast ? N * static_cast<std::size_t>(n + 1) : 0);
   thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> obuf;
   thread_local std::size_t ocap = 0;
   if (ocap < cap) {
@@ -1191,49 +1182,52 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
     ocap = cap;
   }
   std::int32_t* off = obuf.get();
-  LastDenominators ld{nullptr, 0.0, nullptr};
-  VF tot_last = hn::Zero(d);
-  if constexpr (kLast) {
-    thread_local hwy::AlignedFreeUniquePtr<double[]> dbuf;
-    thread_local std::size_t dcap = 0;
-    const std::size_t xlen = static_cast<std::size_t>(n + NI);
-    if (dcap < cap + xlen) {
-      dbuf = hwy::AllocateAligned<double>(cap + xlen);
-      dcap = cap + xlen;
-    }
-    double* x1 = dbuf.get() + cap;
-    for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
-    std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
-    ld = {x1, s.param[s.width], dbuf.get()};
-  }
-  (void)x;
   RowKeys(ib, s.width);
   const std::int32_t zero = static_cast<std::int32_t>(TriangleRow(static_cast<std::size_t>(n), 0) * s.width);
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
-  int len = 0, first = 1;
-  for (int dd = 1; dd < nvec; ++dd) {
-    len += n - dd + 1;  // the diagonal's pairs and its separator
-    if (len >= kChunk || dd + 1 == nvec) {
-      ChunkOffsets<kLast>(ib, n, first, dd + 1, zero, off, &ld);
-      if constexpr (kLast) {  // windows past the chunk's last one (in the last vector) add 0
-        std::fill(ld.den + len, ld.den + len + 2 * NI + kM, hn::GetLane(hn::Inf(d)));
+  if constexpr (kLast) {
+    thread_local hwy::AlignedFreeUniquePtr<double[]> xbuf;
+    thread_local std::size_t xcap = 0;
+    const std::size_t xlen = static_cast<std::size_t>(n) + N;
+    if (xcap < xlen) {
+      xbuf = hwy::AllocateAligned<double>(xlen);
+      xcap = xlen;
+    }
+    double* x1 = xbuf.get();
+    for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
+    std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
+    VF tot_last = hn::Zero(d);
+    const int group = static_cast<int>(N);
+    for (int first = 1; first < nvec; first += group) {
+      const int end = std::min(first + group, nvec);
+      int len = 0;
+      for (int dd = first; dd < end; ++dd) len += n - dd + 1;
+      ChunkOffsets(ib, n, first, end, zero, off);
+      const LastAcross la{x1, first, nvec - first, s.param[s.width]};
+      WindowSum<kM, kC, kExtra, kLast>(d, table, off, len - (kM - 1), s.squarings, tot, &la, &tot_last);
+    }
+    HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
+    hn::Store(tot_last, d, lanes);
+    double sum = 0.0;
+    for (std::size_t t = 0; t < N; ++t) sum += lanes[t];  // lane 0 first
+    S[s.width] = sum;
+  } else {
+    (void)x;
+    int len = 0, first = 1;
+    for (int dd = 1; dd < nvec; ++dd) {
+      len += n - dd + 1;  // the diagonal's pairs and its separator
+      if (len >= kChunk || dd + 1 == nvec) {
+        ChunkOffsets(ib, n, first, dd + 1, zero, off);
+        WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
+        len = 0;
+        first = dd + 1;
       }
-      WindowSum<kM, kC, kExtra, kLast>(d, table, off, len - (kM - 1), s.squarings, tot, ld.den, &tot_last);
-      len = 0;
-      first = dd + 1;
     }
   }
   for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
   if constexpr (kExtra) StoreExtras(d, s, tot[kC], S);
-  if constexpr (kLast) {  // lane 0 first
-    HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
-    hn::Store(tot_last, d, lanes);
-    double sum = 0.0;
-    for (std::size_t t = 0; t < N; ++t) sum += lanes[t];
-    S[s.width] = sum;
-  }
 }
 
 // Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
@@ -1340,7 +1334,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    ChunkOffsets<false>(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
+    ChunkOffsets(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];

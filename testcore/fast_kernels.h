@@ -142,9 +142,9 @@ void diagonal_sums(const KernelSpec& s, const double* table, const double* x, co
 // settings: the Cauchy kernel with one bandwidth past whole vectors (the
 // default five on AVX2) and L = 1, M = 2 or 3. Entries then hold whole
 // vectors only, half the bytes of a padded lane row for five bandwidths; the
-// table loop is bound by its loads from L2, and the last bandwidth's one
-// division per window runs beside them. Needs s.share_division (a window's
-// denominator stays finite).
+// table loop is bound by its loads from L2, and the last bandwidth's
+// divisions (one per window, lanes along N diagonals) run beside them.
+// Needs s.share_division (a window's denominator stays finite).
 bool last_on_the_fly_available(const KernelSpec& s, int m, int l);
 
 // Root tables, for series whose full table would not stay in cache: where
