@@ -133,6 +133,14 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     } else {
       EXPECT_EQ(p.cauchy_diagonals, fast::cauchy_diagonals_available(p.kernel_spec(), 3, 1));
     }
+    // The table path forms its last bandwidth's window products on the fly
+    // from the same denominators, so only where they stay finite.
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), 300, h.data(), fast::Path::table, 1);
+    fast::KernelSpec trial = p.kernel_spec();
+    trial.width = (Nh - 1) / static_cast<int>(fast::simd_lanes()) * static_cast<int>(fast::simd_lanes());
+    trial.last_on_the_fly = true;
+    const bool available = trial.width == Nh - 1 && fast::last_on_the_fly_available(trial, 3, 1);
+    EXPECT_EQ(p.last_on_the_fly, scale < 1e50 && available);
   }
 }
 
