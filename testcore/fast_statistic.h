@@ -8,10 +8,14 @@
 // A permutation only reorders the values, so everything that depends on the
 // multiset of values is computed once per test (the Plan): C1[a][k] = (1/N)
 // sum_j K_k(x[a] - x[j]), looked up through the permutation, and one of
-//   - Path::table, up to about 250 values: a table of per-coordinate kernels
-//     K_k(x[a] - x[b]) over all value pairs a < b (under 1 MB, in L2), so that
-//     a replicate needs loads and multiplications and no exponential; along
-//     a diagonal of pairs the M-coordinate products are sliding-window products;
+//   - Path::table, up to about 250 values (Cauchy 360): a table of
+//     per-coordinate kernels K_k(x[a] - x[b]) over all value pairs a < b
+//     (under 1 MB), so that a replicate needs loads and multiplications and
+//     no exponential; along a diagonal of pairs the M-coordinate products are
+//     sliding-window products. For the Cauchy kernel with one bandwidth past
+//     whole vectors (five on AVX2) that bandwidth is left out of the table
+//     and its windows are divided out along the diagonals instead, which
+//     halves the table;
 //   - Path::root_table, Gaussian up to 1000 values: the same for the root
 //     bandwidths only (below), one double per pair (under 4 MB, in L3);
 //   - Path::direct beyond: only O(N) numbers, the pair kernels evaluated on
