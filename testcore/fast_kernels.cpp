@@ -1171,10 +1171,11 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n);
-  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a time.
+  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a
+  // time; with kLast, N diagonals at a time.
   constexpr int kChunk = 4096;
-  const std::size_t cap = static_cast<std::size_t>(kChunk + n + 2 * NI) +
-                          (kLast ? N * static_cast<std::size_t>(n + 1) : 0);
+  const std::size_t cap = (kLast ? N * static_cast<std::size_t>(n + 1) : static_cast<std::size_t>(kChunk + n)) +
+                          2 * static_cast<std::size_t>(NI);
   thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> obuf;
   thread_local std::size_t ocap = 0;
   if (ocap < cap) {
