@@ -938,16 +938,16 @@ template <int kM, int kC, bool kExtra, bool kSquareOnce, bool kLast>
 HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
                            const LastAcross* la, VF* last) {
   const std::size_t N = hn::Lanes(d);
-  const VF one = hn::Set(d, 1.0);
+  const VF unit = hn::Set(d, 1.0);
   // The last bandwidth: coordinate denominators 1 + param d^2 of the pairs
   // (t, t + e + lane); a pair reaching past the series has an infinite one
   // and its windows add exactly 0.
   const VF lparam = hn::Set(d, kLast ? la->param : 0.0);
   const auto den_at = [&](int t) HWY_ATTR {
     const VF diff = hn::Sub(hn::Set(d, la->x1[t]), hn::LoadU(d, la->x1 + t + la->e));
-    return hn::MulAdd(hn::Mul(diff, diff), lparam, one);
+    return hn::MulAdd(hn::Mul(diff, diff), lparam, unit);
   };
-  VF lprev = one, lpair = one;  // the denominator at t + M - 2; M = 3: times the one before
+  VF lprev = unit, lpair = unit;  // the denominator at t + M - 2; M = 3: times the one before
   int lt = 0;
   if constexpr (kLast) {
     lprev = den_at(0);
@@ -959,7 +959,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
   }
   const auto last_step = [&]() HWY_ATTR {  // the windows at position lt
     const VF dn = den_at(lt + kM - 1);
-    *last = hn::Add(*last, hn::Div(one, hn::Mul(kM == 3 ? lpair : lprev, dn)));
+    *last = hn::Add(*last, hn::Div(unit, hn::Mul(kM == 3 ? lpair : lprev, dn)));
     if constexpr (kM == 3) lpair = hn::Mul(lprev, dn);
     lprev = dn;
     ++lt;
@@ -1279,12 +1279,12 @@ DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m, int l, int nvec) {
 
 // The Cauchy kernel's last bandwidth on the fly (KernelSpec::last_on_the_fly)
 // needs the specialised table loops, which form C1 from all bandwidths'
-// kernels as the table is built, and blocks of an even number of windows.
+// kernels as the table is built (the generic ones read C1 back from the
+// table), and blocks of an even number of windows.
 bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m, int l) {
   const int N = static_cast<int>(hn::Lanes(DF()));
-  return SPECIALISED_LOOPS && s.ker == Kernel::cauchy && s.nh <= 8 && s.nh == s.width + 1 &&
-         s.width % N == 0 && s.width / N >= 1 && s.width / N <= 4 && N % 2 == 0 && l == 1 &&
-         (m == 2 || m == 3);
+  return s.ker == Kernel::cauchy && RowsFor(s) != &GenericRows && s.nh == s.width + 1 && s.width % N == 0 &&
+         s.width / N >= 1 && s.width / N <= 4 && N % 2 == 0 && l == 1 && (m == 2 || m == 3);
 }
 
 template <int kM>

@@ -210,7 +210,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Pat
   // Cauchy with one bandwidth past whole vectors: table entries of whole
   // vectors, that bandwidth on the fly (last_on_the_fly_available).
   p.last_on_the_fly = false;
-  if (ker == Kernel::cauchy && p.share_division && whole > 0 && p.nh == whole + 1) {
+  if (p.share_division) {
     KernelSpec trial = p.kernel_spec();
     trial.width = whole;
     trial.last_on_the_fly = true;
