@@ -1,0 +1,126 @@
+// orvith/orvith.h: the permutation test of serial independence as a C++
+// library, and the power study of the test over the built-in processes.
+//   TestResult  orvith::test(std::span<const double> x, const TestOptions& opt = {});
+//   std::vector<PowerRecord> orvith::power(const PowerOptions& opt = {});
+// The numbers are those that orvith_data and orvith_power print for the same
+// settings and seed: the same stream of draws, the same p-values, the same
+// overall p-value, on every build and for any number of threads.
+//
+// Reentrant: nothing is process-wide, so several tests or studies with
+// different settings may run at once on different threads of one process,
+// each giving what it gives alone.
+//
+// Errors are exceptions carrying the programs' one-line messages (without
+// the program's name): SettingsError for settings outside their range,
+// SeriesError for a series that cannot be tested (too short for the
+// embedding, constant, not finite, or not finite after its transform),
+// StorageError when the arrays of the run cannot be had, Interrupted when
+// the options' interrupt hook asked to stop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvith {
+
+enum class Kernel { gauss, cauchy, doubexp };  // the letters g, c, d
+
+// The marginal transform applied to the series before the test: the
+// programs' codes 110 (n), 117 (u), 99 (c), 97 (a); none leaves it as it is.
+enum class Transform { normalise, uniform, cauchy, absolute, none };
+
+enum class Engine { fast, reference };  // reference: the plain statistic, one thread
+
+struct SettingsError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+struct SeriesError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+struct StorageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct Interrupted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Called between batches of work on the calling thread; returning true
+// stops the computation, which then throws Interrupted. Nothing is left
+// half-written: the call either returns its whole result or throws.
+using InterruptHook = std::function<bool()>;
+
+struct TestOptions {
+  int dim = 3;                                // M, embedding dimension, >= 1
+  int lag = 1;                                // L, >= 1
+  Kernel kernel = Kernel::gauss;
+  Transform transform = Transform::normalise;
+  int reps = 100;                             // B: the series and B - 1 permutations, >= 1
+  int bandwidths = 5;                         // Nh, >= 1
+  double hmin = 0.5;                          // last bandwidth of the grid, > 0
+  double hmax = 2.0;                          // first bandwidth of the grid, > 0
+  std::int32_t seed = 1;                      // the stream starts from the state -seed, 1..2147483646
+  int threads = 0;                            // at most this many threads; 0: all available
+  Engine engine = Engine::fast;
+  InterruptHook interrupt = {};               // may be empty
+};
+
+struct TestResult {
+  double pvalue = 1;                 // overall p-value, the minimum-p combination over the bandwidths
+  std::vector<double> pvalues;       // per bandwidth, of the observed series
+  std::vector<double> statistic;     // observed statistic per bandwidth (J - 2W, the test's own scale)
+  std::vector<double> bandwidths;    // the grid, hmax first
+  int n = 0;                         // series length
+};
+
+TestResult test(std::span<const double> x, const TestOptions& opt = {});
+
+struct PowerOptions {
+  int dim = 3;
+  int lag = 1;
+  Kernel kernel = Kernel::gauss;
+  Transform transform = Transform::normalise;
+  int reps = 100;                    // B per test
+  int nsim = 1000;                   // simulated series per process and length, >= 1
+  int bandwidths = 5;
+  double hmin = 0.5;
+  double hmax = 2.0;
+  std::int32_t seed = 1;             // every process starts its stream from the state -seed
+  int threads = 0;
+  Engine engine = Engine::fast;
+  std::vector<int> models = {};      // processes 0..13 to run, in this order; empty: all 14
+  std::vector<int> lengths = {};     // tested series lengths; empty: each process's own (100, 50, 20)
+  std::vector<double> alpha = {0.05};  // levels; a p-value <= alpha rejects
+  InterruptHook interrupt = {};
+};
+
+// One row of the power study's table (orvith_power --format=tsv): one
+// process, tested length, level and bandwidth. Powers are rejection
+// frequencies over nsim series, with 95% Wilson score intervals.
+struct PowerRecord {
+  int model = 0;
+  std::string name;                  // the process, e.g. "AR(1)"
+  char kernel = 'g';                 // the kernel letter
+  char transform = 'n';              // the transform's character
+  int n = 0;                         // length of the tested series
+  int bandwidths = 0;                // Nh
+  double hmin = 0, hmax = 0;
+  int nsim = 0, reps = 0, dim = 0, lag = 0;
+  double alpha = 0.05;
+  double bandwidth = 0;              // this row's bandwidth
+  int rejections_h = 0;              // series rejected at this bandwidth alone
+  double power_h = 0, power_h_lo = 0, power_h_hi = 0;
+  int rejections = 0;                // series rejected by the combined test (same on every row of a block)
+  double power = 0, power_lo = 0, power_hi = 0;
+  int not_a_number = 0;              // series whose statistic was not a number (counted as no rejection)
+};
+
+std::vector<PowerRecord> power(const PowerOptions& opt = {});
+
+// The library's version, as the programs' --version prints it.
+const char* version();
+
+}  // namespace orvith
