@@ -40,25 +40,46 @@ std::string with_commas(const std::string& names) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, char** argv, const std::string& formats) {
+CommandLine parse_command_line(int argc, char** argv, const std::string& formats,
+                               const std::vector<OptionSpec>& own) {
   CommandLine cl;
   bool options_end = false;
   auto problem = [&](const std::string& what) {
     if (cl.error.empty()) cl.error = what;
   };
+  auto own_option = [&](const std::string& name) -> const OptionSpec* {
+    for (const OptionSpec& o : own)
+      if (name == o.name || (!o.short_name.empty() && name == o.short_name)) return &o;
+    return nullptr;
+  };
+  static const char* const kValued[] = {"--seed", "--threads", "--format", "--engine"};
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (options_end || !(std::strncmp(a, "--", 2) == 0 || std::strcmp(a, "-h") == 0)) {
-      cl.positional.push_back(a);
-      continue;
-    }
     const std::string arg = a;
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const bool has_value = eq != std::string::npos;
-    const std::string value = has_value ? arg.substr(eq + 1) : "";
+    const OptionSpec* spec = own_option(name);
+    if (options_end || !(std::strncmp(a, "--", 2) == 0 || arg == "-h" || spec != nullptr)) {
+      cl.positional.push_back(a);
+      continue;
+    }
+    bool has_value = eq != std::string::npos;
+    std::string value = has_value ? arg.substr(eq + 1) : "";
+    bool valued = spec != nullptr ? spec->takes_value : false;
+    for (const char* v : kValued) valued = valued || name == v;
+    if (valued && !has_value && i + 1 < argc) {  // "--opt value"
+      value = argv[++i];
+      has_value = true;
+    }
     long long v = 0;
-    if (arg == "--") {
+    if (spec != nullptr) {
+      if (spec->takes_value && !has_value)
+        problem(spec->name + " needs a value");
+      else if (!spec->takes_value && has_value)
+        problem(spec->name + " takes no value, got '" + value + "'");
+      else
+        cl.named.push_back({spec->name, value});
+    } else if (arg == "--") {
       options_end = true;
     } else if (arg == "--help" || arg == "-h") {
       cl.help = true;

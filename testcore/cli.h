@@ -11,6 +11,12 @@
 //   --format=F        one of the program's formats
 //   --engine=E        fast (default) or reference: the plain statistic,
 //                     single-threaded, for checks and benchmarks
+// An option that takes a value reads it from "--opt=value" or from the next
+// argument ("--opt value"). A program declares its own options (long name,
+// optional short name such as "-m", whether a value follows); they are
+// collected in order in `named`, their values left for the program to read.
+// A short name is an option only when a program declares it, so "-3" stays
+// positional.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,17 @@
 #include <vector>
 
 namespace testcore {
+
+struct OptionSpec {
+  std::string name;        // "--dim"
+  std::string short_name;  // "-m", or "" for none
+  bool takes_value = true;
+};
+
+struct NamedOption {
+  std::string name;   // the long name, whichever form was given
+  std::string value;  // "" for an option without a value
+};
 
 struct CommandLine {
   std::vector<const char*> positional;  // program name excluded
@@ -27,11 +44,14 @@ struct CommandLine {
   int threads = 0;        // 0: all available
   std::string format;     // "" when not given
   bool reference = false; // --engine=reference
+  std::vector<NamedOption> named;  // the program's own options, in command-line order
   std::string error;      // the first problem, as a phrase; "" when none
 };
 
 // formats: the names --format accepts, separated by '|', e.g. "text|json".
-CommandLine parse_command_line(int argc, char** argv, const std::string& formats);
+// own: the program's options beside the common ones.
+CommandLine parse_command_line(int argc, char** argv, const std::string& formats,
+                               const std::vector<OptionSpec>& own = {});
 
 // The options both programs answer alike: a bad option ("program: problem"
 // on standard error, status 2), --help (usage on standard output) and

@@ -11,13 +11,13 @@ using testcore::parse_command_line;
 
 namespace {
 
-CommandLine parse(std::vector<std::string> args) {
+CommandLine parse(std::vector<std::string> args, const std::vector<testcore::OptionSpec>& own = {}) {
   static std::vector<std::string> keep;
   keep = std::move(args);
   keep.insert(keep.begin(), "prog");
   std::vector<char*> argv;
   for (std::string& a : keep) argv.push_back(a.data());
-  return parse_command_line(static_cast<int>(argv.size()), argv.data(), "text|json");
+  return parse_command_line(static_cast<int>(argv.size()), argv.data(), "text|json", own);
 }
 
 std::vector<std::string> positional(const CommandLine& cl) {
@@ -57,6 +57,22 @@ TEST(CommandLine, BadOptionValuesAreNamed) {
       {"--frobnicate", "unknown option '--frobnicate' (see --help)"},
   };
   for (const auto& c : kCases) EXPECT_EQ(parse({c.arg}).error, c.error) << c.arg;
+}
+
+TEST(CommandLine, ValuesFollowOrJoinTheirOption) {
+  const std::vector<testcore::OptionSpec> own = {{"--dim", "-m", true}, {"--quiet", "", false}};
+  const CommandLine cl = parse({"--seed", "5", "-m", "2", "f.txt", "--dim=4", "--quiet", "-3"}, own);
+  EXPECT_EQ(cl.error, "");
+  EXPECT_EQ(cl.seed, 5);
+  EXPECT_EQ(positional(cl), (std::vector<std::string>{"f.txt", "-3"}));
+  ASSERT_EQ(cl.named.size(), 3u);
+  EXPECT_EQ(cl.named[0].name, "--dim");
+  EXPECT_EQ(cl.named[0].value, "2");
+  EXPECT_EQ(cl.named[1].value, "4");
+  EXPECT_EQ(cl.named[2].name, "--quiet");
+  EXPECT_EQ(parse({"-m"}, own).error, "--dim needs a value");
+  EXPECT_EQ(parse({"--quiet=yes"}, own).error, "--quiet takes no value, got 'yes'");
+  EXPECT_EQ(positional(parse({"-m", "2"})), (std::vector<std::string>{"-m", "2"}));  // undeclared: positional
 }
 
 }  // namespace
