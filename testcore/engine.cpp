@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace {
 
 // Permutations held at once, in bytes of their indices.
 constexpr std::size_t kPermBytes = std::size_t{4} << 20;
+
+// Pairs of delay vectors per thread between two calls of opt.stop: some tens
+// of milliseconds of statistics, so that an interrupt is answered promptly
+// and the asking costs nothing measurable.
+constexpr double kPairsPerStop = 5e7;
 
 // The same forward Fisher-Yates as shuffle(), on positions instead of values,
 // with the same draws: afterwards x[perm[t]] is what shuffle() puts in x1[t].
@@ -92,6 +98,8 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
   const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
   const int batch = static_cast<int>(std::clamp<std::size_t>(kPermBytes / per_perm, 1, B));
   perms.resize(static_cast<std::size_t>(batch) * N);
+  const double pairs = 0.5 * static_cast<double>(N) * static_cast<double>(N) + 1;
+  const int chunk = static_cast<int>(std::clamp(kPairsPerStop * threads / pairs, 1.0, static_cast<double>(batch)));
   for (int b0 = 0; b0 < B; b0 += batch) {
     const int nb = std::min(batch, B - b0);
     {
@@ -105,7 +113,11 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
         }
       }
     }
-    statistics(plan, perms.data(), nb, b0, threads, sums, Q);
+    for (int r0 = 0; r0 < nb; r0 += chunk) {
+      if (opt.stop && opt.stop()) return std::numeric_limits<double>::quiet_NaN();
+      statistics(plan, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
+                 b0 + r0, threads, sums, Q);
+    }
     if (b0 + nb == B && B > 1) {  // x1 ends holding the last permutation, as with shuffle()
       const std::int32_t* last = perms.data() + static_cast<std::size_t>(nb - 1) * N;
       for (int t = 0; t < N; ++t) x1[t] = x[last[t]];

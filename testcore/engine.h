@@ -15,7 +15,8 @@
 // function of its permutation alone, so results never depend on the
 // number of threads. Permutations are held in batches of at most a few
 // megabytes (all shuffles still precede all tie-breaks), so memory stays
-// bounded for any B. Each calling thread keeps its plan and buffers from
+// bounded for any B, and their statistics are computed in chunks of
+// bounded work, before each of which opt.stop is asked. Each calling thread keeps its plan and buffers from
 // call to call, so that a power study's thousands of tests reuse them.
 //
 // Departures from the plain test, both deliberate:
@@ -29,6 +30,8 @@
 //     than g, c, d) runs the plain permtest().
 #pragma once
 
+#include <functional>
+
 #include "testcore/rng.h"
 
 namespace testcore {
@@ -36,6 +39,10 @@ namespace testcore {
 struct EngineOptions {
   bool reference = false;  // the plain statistic, one thread
   int threads = 0;         // at most this many threads; 0 = all available
+  // Asked on the calling thread before each chunk of replicates' statistics
+  // (never by the reference); true ends the test there and returns NaN,
+  // leaving Q, pval, T, x1 and the stream partly written. May be empty.
+  std::function<bool()> stop = {};
 };
 
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,

@@ -1,0 +1,23 @@
+// options.h: the library's options as the programs' settings, checked with
+// the programs' messages (internal to the library, not installed).
+//   testcore::TestSettings settings_of(dim, lag, kernel, transform, reps, bandwidths, hmin, hmax);
+//   void check_run(seed, threads, engine);
+// Both throw SettingsError with the first problem found.
+#pragma once
+
+#include <cstdint>
+
+#include "orvith/orvith.h"
+#include "testcore/settings.h"
+
+namespace orvith::detail {
+
+char kernel_letter(Kernel k);        // 'g', 'c', 'd'; 0 for a value outside the enum
+char transform_code(Transform t);    // 'n', 'u', 'c', 'a'; 0 (no transform) for none
+
+testcore::TestSettings settings_of(int dim, int lag, Kernel kernel, Transform transform, int reps,
+                                   int bandwidths, double hmin, double hmax);
+
+void check_run(std::int32_t seed, int threads, Engine engine);
+
+}  // namespace orvith::detail

@@ -1,0 +1,128 @@
+// test.cpp: orvith::test, the permutation test of one series (orvith.h).
+// The steps and messages of orvith_data, in its order: settings, storage,
+// the series (finite, long enough, not constant), its transform, the grid,
+// the test. Everything the test writes is local to the call, and the result
+// is assembled only once the engine has finished, so an exception leaves
+// nothing behind.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "orvith/options.h"
+#include "orvith/orvith.h"
+#include "testcore/engine.h"
+#include "testcore/settings.h"
+#include "testcore/storage.h"
+#include "testcore/transforms.h"
+
+namespace orvith {
+namespace {
+
+using testcore::TestSettings;
+
+// The engine reads the test's shape from testcore's process-wide N, M, L
+// and Nh, so one test at a time sets and reads them here.
+double run_engine(const testcore::EngineOptions& engine, const TestSettings& s, testcore::Stream& rng,
+                  const double* x, int n, double* x1, double* Q, double* pval, double* T,
+                  const double* h) {
+  static std::mutex shape_mutex;
+  const std::lock_guard<std::mutex> lock(shape_mutex);
+  testcore::apply(s);
+  testcore::N = n;
+  return testcore::run_permtest(engine, rng, x, n, x1, Q, pval, T, h, s.B, s.Ker);
+}
+
+bool all_equal(std::span<const double> x) {
+  return std::all_of(x.begin(), x.end(), [&](double v) { return v == x.front(); });
+}
+
+std::string series_problem(std::span<const double> x, const TestSettings& s) {
+  if (x.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return "the series holds more than " + std::to_string(std::numeric_limits<int>::max()) + " values";
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (!std::isfinite(x[i]))
+      return "value " + std::to_string(i) + " of the series (counting from 0) is not a finite number";
+  const int n = static_cast<int>(x.size());
+  if (testcore::delay_vectors(n, s.M, s.L) < 1)
+    return "a series of " + std::to_string(n) + " values is too short for M = " + std::to_string(s.M) +
+           " and L = " + std::to_string(s.L) + ": at least " +
+           std::to_string((static_cast<long long>(s.M) - 1) * s.L + 1) + " values are needed";
+  // Every permutation of a constant series is the series itself: there is
+  // nothing to test, and the standardising codes would divide by zero.
+  if (all_equal(x))
+    return "all " + std::to_string(n) +
+           " values are equal: every permutation of a constant series is the same series, so it "
+           "cannot be tested";
+  return "";
+}
+
+// The caller's hook, kept from throwing through the engine: an exception it
+// throws stops the test and is rethrown once the engine has returned.
+struct Stopper {
+  const InterruptHook& hook;
+  bool stopped = false;
+  std::exception_ptr error;
+
+  bool operator()() {
+    if (!hook || stopped) return stopped;
+    try {
+      stopped = hook();
+    } catch (...) {
+      error = std::current_exception();
+      stopped = true;
+    }
+    return stopped;
+  }
+  void raise_if_stopped() const {
+    if (error) std::rethrow_exception(error);
+    if (stopped) throw Interrupted("interrupted");
+  }
+};
+
+}  // namespace
+
+TestResult test(std::span<const double> x, const TestOptions& opt) {
+  const TestSettings s = detail::settings_of(opt.dim, opt.lag, opt.kernel, opt.transform, opt.reps,
+                                             opt.bandwidths, opt.hmin, opt.hmax);
+  detail::check_run(opt.seed, opt.threads, opt.engine);
+  if (const std::string bad = testcore::test_storage_problem(s.B, s.Nh); !bad.empty()) throw StorageError(bad);
+  if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
+  const int n = static_cast<int>(x.size());
+
+  Stopper stop{opt.interrupt, false, nullptr};
+  TestResult r;
+  try {
+    std::vector<double> v(x.begin(), x.end()), x1(x.size()), h(s.Nh);
+    std::vector<double> Q(static_cast<std::size_t>(s.B) * s.Nh), pval(Q.size()), T(s.B);
+    testcore::transform(s.Trans, v.data(), n);
+    if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
+      throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
+                        " gives values that are not finite or all equal; are some values too large to "
+                        "be squared?");
+    testcore::makegrid(h.data(), s.Nh, s.hmin, s.hmax);
+
+    testcore::Stream rng;
+    rng.seed = -opt.seed;
+    testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads, std::ref(stop)};
+    if (stop()) stop.raise_if_stopped();
+    const double pvalue = run_engine(engine, s, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
+                                     h.data());
+    if (stop()) stop.raise_if_stopped();
+
+    r.pvalue = pvalue;
+    r.pvalues.assign(pval.begin(), pval.begin() + s.Nh);
+    r.statistic.assign(Q.begin(), Q.begin() + s.Nh);
+    r.bandwidths = std::move(h);
+    r.n = n;
+  } catch (const std::bad_alloc&) {
+    throw StorageError("out of memory");
+  }
+  return r;
+}
+
+}  // namespace orvith

@@ -1,0 +1,192 @@
+// orvith::test, the library's test of one series: the numbers orvith_data
+// prints (its golden JSON run), the observed statistic, the refusals with
+// the programs' messages, the interrupt hook, and tests on several threads
+// at once giving what each gives alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvith/orvith.h"
+#include "testcore/rng.h"
+#include "testcore/settings.h"
+#include "testcore/statistic.h"
+#include "testcore/transforms.h"
+
+namespace {
+
+using orvith::Kernel;
+using orvith::TestOptions;
+using orvith::Transform;
+
+std::vector<double> normal_series(int n, std::int32_t seed) {
+  testcore::Stream s;
+  s.seed = -seed;
+  std::vector<double> x(n);
+  for (double& v : x) v = testcore::gasdev(s);
+  return x;
+}
+
+// tests/golden/forms.txt and data_json.stdout: orvith_data forms.txt 2 1 c 117 15 3 --format=json.
+TEST(OrvithTest, SameNumbersAsTheDataProgram) {
+  const std::vector<double> forms = {-1.5e-3, 7, 2.385, .5, 4e-1, -2.25, 3.125, -0.0625, 1.75, -7.5};
+  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
+    const orvith::TestResult r = orvith::test(
+        forms, {.dim = 2, .kernel = Kernel::cauchy, .transform = Transform::uniform, .reps = 15,
+                .bandwidths = 3, .engine = engine});
+    EXPECT_EQ(r.n, 10);
+    EXPECT_EQ(r.bandwidths, (std::vector<double>{2.0, 1.0, 0.5}));
+    EXPECT_EQ(r.pvalues, (std::vector<double>{0.4, 0.4, 0.4}));
+    EXPECT_EQ(r.pvalue, 0.4666666666666667);
+  }
+}
+
+TEST(OrvithTest, StatisticIsTheObservedSeriesRow) {
+  struct Case {
+    Kernel kernel;
+    Transform transform;
+    char trans;
+    int (*sqdist)(double*, const double*, int, const double*);
+  };
+  const Case cases[] = {{Kernel::gauss, Transform::normalise, 'n', testcore::sqdist_gauss},
+                        {Kernel::cauchy, Transform::cauchy, 'c', testcore::sqdist_cauchy},
+                        {Kernel::doubexp, Transform::absolute, 'a', testcore::sqdist_doubexp},
+                        {Kernel::gauss, Transform::none, 0, testcore::sqdist_gauss}};
+  const std::vector<double> x = normal_series(60, 7);
+  for (const Case& c : cases) {
+    const orvith::TestResult r = orvith::test(
+        x, {.dim = 2, .lag = 2, .kernel = c.kernel, .transform = c.transform, .reps = 20, .bandwidths = 4,
+            .hmin = 0.3, .hmax = 1.7});
+    std::vector<double> t = x, h(4), q(4);
+    testcore::transform(c.trans, t.data(), 60);
+    testcore::makegrid(h.data(), 4, 0.3, 1.7);
+    testcore::M = 2, testcore::L = 2, testcore::Nh = 4, testcore::N = 60;
+    c.sqdist(q.data(), t.data(), 60, h.data());
+    EXPECT_EQ(r.bandwidths, h);
+    ASSERT_EQ(r.statistic.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.statistic[k], q[k], 1e-12 * std::fabs(q[k])) << c.trans << k;
+    for (double p : r.pvalues) EXPECT_EQ(std::round(p * 20), p * 20);  // multiples of 1/B
+  }
+}
+
+TEST(OrvithTest, SameResultForAnyNumberOfThreads) {
+  const std::vector<double> x = normal_series(150, 3);
+  const orvith::TestResult one = orvith::test(x, {.reps = 199, .threads = 1});
+  const orvith::TestResult all = orvith::test(x, {.reps = 199});
+  EXPECT_EQ(one.pvalues, all.pvalues);
+  EXPECT_EQ(one.pvalue, all.pvalue);
+}
+
+template <class E>
+void expect_refusal(std::span<const double> x, const TestOptions& opt, const std::string& message) {
+  try {
+    orvith::test(x, opt);
+    ADD_FAILURE() << "no exception; expected: " << message;
+  } catch (const E& e) {
+    EXPECT_EQ(e.what(), message);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "another exception: " << e.what() << "; expected: " << message;
+  }
+}
+
+TEST(OrvithTest, RefusesBadSettingsWithTheProgramsMessages) {
+  const std::vector<double> x = normal_series(30, 1);
+  using orvith::SettingsError;
+  expect_refusal<SettingsError>(x, {.dim = 0}, "M must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.lag = -2}, "L must be an integer of at least 1, got -2");
+  expect_refusal<SettingsError>(x, {.kernel = static_cast<Kernel>(9)},
+                                "Ker must begin with g (Gaussian), c (Cauchy) or d (double exponential)");
+  expect_refusal<SettingsError>(x, {.reps = 0}, "B must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.bandwidths = 0}, "Nh must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.hmin = std::nan("")}, "hmin must be a positive finite number");
+  expect_refusal<SettingsError>(x, {.hmax = 0}, "hmax must be a positive finite number");
+  expect_refusal<SettingsError>(x, {.seed = 0}, "seed needs a whole number from 1 to 2147483646, got 0");
+  expect_refusal<SettingsError>(x, {.threads = -1},
+                                "threads needs a whole number of at least 0 (0: all available), got -1");
+  expect_refusal<orvith::StorageError>(
+      x, {.reps = 2147483647, .bandwidths = 2147483647},
+      "cannot obtain storage for B = 2147483647 replicates of Nh = 2147483647 bandwidths");
+}
+
+TEST(OrvithTest, RefusesSeriesThatCannotBeTested) {
+  using orvith::SeriesError;
+  const double inf = std::numeric_limits<double>::infinity();
+  expect_refusal<SeriesError>(std::vector<double>{1, 2, 3}, {.dim = 3, .lag = 2},
+                              "a series of 3 values is too short for M = 3 and L = 2: at least 5 values are needed");
+  expect_refusal<SeriesError>(std::vector<double>{}, {},
+                              "a series of 0 values is too short for M = 3 and L = 1: at least 3 values are needed");
+  expect_refusal<SeriesError>(std::vector<double>(8, 2.5), {},
+                              "all 8 values are equal: every permutation of a constant series is the same "
+                              "series, so it cannot be tested");
+  expect_refusal<SeriesError>(std::vector<double>{1, 2, std::nan(""), 4}, {},
+                              "value 2 of the series (counting from 0) is not a finite number");
+  expect_refusal<SeriesError>(std::vector<double>{-inf, 2, 3, 4}, {},
+                              "value 0 of the series (counting from 0) is not a finite number");
+  expect_refusal<SeriesError>(std::vector<double>{1e200, -1e200, 3e200, 2e200}, {},
+                              "the transform with code 110 gives values that are not finite or all equal; are "
+                              "some values too large to be squared?");
+}
+
+TEST(OrvithTest, InterruptHookStopsBetweenChunksAndLeavesNothingBehind) {
+  // At N = 2000 one thread computes 25 replicates between two calls of the
+  // hook, so B = 60 passes it three times inside the engine.
+  const std::vector<double> x = normal_series(2000, 5);
+  const TestOptions base{.reps = 60, .bandwidths = 2, .threads = 1};
+  const orvith::TestResult alone = orvith::test(x, base);
+
+  int calls = 0;
+  TestOptions counted = base;
+  counted.interrupt = [&] { return ++calls < 0; };
+  const orvith::TestResult watched = orvith::test(x, counted);
+  EXPECT_EQ(watched.pvalues, alone.pvalues);
+  EXPECT_EQ(watched.pvalue, alone.pvalue);
+  EXPECT_EQ(calls, 5);  // before, before each of three chunks, after
+
+  for (int stop_at : {1, 3, calls}) {
+    int n = 0;
+    TestOptions stopping = base;
+    stopping.interrupt = [&] { return ++n == stop_at; };
+    EXPECT_THROW(orvith::test(x, stopping), orvith::Interrupted) << stop_at;
+    EXPECT_EQ(n, stop_at);
+  }
+  struct Cancelled {};
+  TestOptions throwing = base;
+  throwing.interrupt = [&]() -> bool { throw Cancelled{}; };
+  EXPECT_THROW(orvith::test(x, throwing), Cancelled);
+
+  const orvith::TestResult again = orvith::test(x, base);
+  EXPECT_EQ(again.pvalues, alone.pvalues);
+  EXPECT_EQ(again.pvalue, alone.pvalue);
+}
+
+TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {
+  const std::vector<TestOptions> settings = {
+      {.reps = 99, .threads = 2},
+      {.dim = 2, .lag = 3, .kernel = Kernel::cauchy, .reps = 150, .bandwidths = 3, .threads = 1},
+      {.dim = 4, .kernel = Kernel::doubexp, .transform = Transform::uniform, .reps = 80, .seed = 77},
+      {.dim = 1, .reps = 60, .bandwidths = 1, .hmax = 0.8, .engine = orvith::Engine::reference},
+  };
+  std::vector<std::vector<double>> series;
+  std::vector<orvith::TestResult> alone;
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    series.push_back(normal_series(120 + 40 * static_cast<int>(i), 10 + static_cast<int>(i)));
+    alone.push_back(orvith::test(series[i], settings[i]));
+  }
+  std::vector<orvith::TestResult> together(settings.size() * 3);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < together.size(); ++t)
+    threads.emplace_back([&, t] { together[t] = orvith::test(series[t % 4], settings[t % 4]); });
+  for (std::thread& th : threads) th.join();
+  for (std::size_t t = 0; t < together.size(); ++t) {
+    const orvith::TestResult& a = alone[t % 4];
+    EXPECT_EQ(together[t].pvalues, a.pvalues) << t;
+    EXPECT_EQ(together[t].pvalue, a.pvalue) << t;
+    EXPECT_EQ(together[t].statistic, a.statistic) << t;
+    EXPECT_EQ(together[t].n, a.n) << t;
+  }
+}
+
+}  // namespace
