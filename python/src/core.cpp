@@ -1,0 +1,114 @@
+// core.cpp: orvith._core, the C++ library's test for Python. The package's
+// __init__.py reads the arguments (names, letters, codes, sequences) and
+// builds the result object; this module converts the series, releases the
+// GIL for the computation and maps the library's exceptions.
+//   test(x, dim, lag, kernel, transform, reps, bandwidths, hmin, hmax, seed, threads, engine)
+//     -> (pvalue, pvalues, statistic, bandwidths, n)
+// Ctrl-C: on the main thread the library's interrupt hook takes the GIL
+// back and runs the signal handlers (PyErr_CheckSignals); an exception they
+// raise (KeyboardInterrupt) stops the test and is raised in its place. On
+// other threads, which Python never delivers signals to, no hook is set and
+// the GIL is not asked for during the computation.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "orvith/orvith.h"
+
+namespace py = pybind11;
+
+namespace {
+
+unsigned long main_thread_id = 0;
+
+py::array_t<double> to_array(std::vector<double>&& v) {
+  auto* owned = new std::vector<double>(std::move(v));
+  py::capsule free_when_done(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  py::array_t<double> a(static_cast<py::ssize_t>(owned->size()), owned->data(), free_when_done);
+  py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return a;
+}
+
+py::tuple test(const py::array_t<double, py::array::forcecast>& x, int dim, int lag, orvith::Kernel kernel,
+               orvith::Transform transform, int reps, int bandwidths, double hmin, double hmax,
+               std::int32_t seed, int threads, orvith::Engine engine) {
+  if (x.ndim() != 1) throw py::value_error("x must be one-dimensional");
+  const py::ssize_t n = x.shape(0);
+  std::vector<double> copy;
+  std::span<const double> series(x.data(), static_cast<std::size_t>(n));
+  if (n > 1 && x.strides(0) != static_cast<py::ssize_t>(sizeof(double))) {
+    const auto view = x.unchecked<1>();
+    copy.resize(static_cast<std::size_t>(n));
+    for (py::ssize_t i = 0; i < n; ++i) copy[static_cast<std::size_t>(i)] = view(i);
+    series = copy;
+  }
+
+  orvith::TestOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
+                          .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
+                          .threads = threads, .engine = engine};
+  if (PyThread_get_thread_ident() == main_thread_id)
+    opt.interrupt = [] {
+      py::gil_scoped_acquire gil;
+      return PyErr_CheckSignals() != 0;
+    };
+
+  orvith::TestResult r;
+  bool interrupted = false;
+  {
+    py::gil_scoped_release nogil;
+    try {
+      r = orvith::test(series, opt);
+    } catch (const orvith::Interrupted&) {
+      interrupted = true;
+    }
+  }
+  if (interrupted) {
+    if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
+  }
+  return py::make_tuple(r.pvalue, to_array(std::move(r.pvalues)), to_array(std::move(r.statistic)),
+                        to_array(std::move(r.bandwidths)), r.n);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The C++ core of orvith; use the functions of the package orvith.";
+  main_thread_id = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+
+  py::enum_<orvith::Kernel>(m, "Kernel")
+      .value("gauss", orvith::Kernel::gauss)
+      .value("cauchy", orvith::Kernel::cauchy)
+      .value("doubexp", orvith::Kernel::doubexp);
+  py::enum_<orvith::Transform>(m, "Transform")
+      .value("normalise", orvith::Transform::normalise)
+      .value("uniform", orvith::Transform::uniform)
+      .value("cauchy", orvith::Transform::cauchy)
+      .value("absolute", orvith::Transform::absolute)
+      .value("none", orvith::Transform::none);
+  py::enum_<orvith::Engine>(m, "Engine")
+      .value("fast", orvith::Engine::fast)
+      .value("reference", orvith::Engine::reference);
+
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const orvith::SettingsError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const orvith::SeriesError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const orvith::StorageError& e) {
+      PyErr_SetString(PyExc_MemoryError, e.what());
+    }
+  });
+
+  m.def("test", &test, py::arg("x"), py::arg("dim"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
+        py::arg("reps"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"), py::arg("seed"),
+        py::arg("threads"), py::arg("engine"),
+        "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n). "
+        "Called by orvith.test, which reads and checks the arguments.");
+  m.def("version", &orvith::version, "The library's version.");
+}
