@@ -12,6 +12,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,20 +34,25 @@ py::array_t<double> to_array(std::vector<double>&& v) {
   return a;
 }
 
-py::tuple test(const py::array_t<double, py::array::forcecast>& x, int dim, int lag, orvith::Kernel kernel,
-               orvith::Transform transform, int reps, int bandwidths, double hmin, double hmax,
-               std::int32_t seed, int threads, orvith::Engine engine) {
+using Series = py::array_t<double, py::array::forcecast>;
+
+// The series as contiguous doubles: the array's own memory, or a copy in
+// `copy` when its stride is not one double.
+std::span<const double> contiguous(const Series& x, std::vector<double>& copy) {
   if (x.ndim() != 1) throw py::value_error("x must be one-dimensional");
   const py::ssize_t n = x.shape(0);
-  std::vector<double> copy;
-  std::span<const double> series(x.data(), static_cast<std::size_t>(n));
-  if (n > 1 && x.strides(0) != static_cast<py::ssize_t>(sizeof(double))) {
-    const auto view = x.unchecked<1>();
-    copy.resize(static_cast<std::size_t>(n));
-    for (py::ssize_t i = 0; i < n; ++i) copy[static_cast<std::size_t>(i)] = view(i);
-    series = copy;
-  }
+  if (n <= 1 || x.strides(0) == static_cast<py::ssize_t>(sizeof(double)))
+    return {x.data(), static_cast<std::size_t>(n)};
+  const auto view = x.unchecked<1>();
+  copy.resize(static_cast<std::size_t>(n));
+  for (py::ssize_t i = 0; i < n; ++i) copy[static_cast<std::size_t>(i)] = view(i);
+  return copy;
+}
 
+py::tuple test(const Series& x, int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
+               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
+  std::vector<double> copy;
+  const std::span<const double> series = contiguous(x, copy);
   orvith::TestOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
                           .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
                           .threads = threads, .engine = engine};
@@ -71,6 +78,19 @@ py::tuple test(const py::array_t<double, py::array::forcecast>& x, int dim, int 
   }
   return py::make_tuple(r.pvalue, to_array(std::move(r.pvalues)), to_array(std::move(r.statistic)),
                         to_array(std::move(r.bandwidths)), r.n);
+}
+
+// Seconds per call of orvith::test itself, the mean of `calls` calls with
+// the default settings but for reps and threads: what a Python call costs
+// beyond it is the binding's overhead (bench/python_bench.py).
+double library_seconds(const Series& x, int reps, int threads, int calls) {
+  std::vector<double> copy;
+  const std::span<const double> series = contiguous(x, copy);
+  const orvith::TestOptions opt{.reps = reps, .threads = threads};
+  py::gil_scoped_release nogil;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) orvith::test(series, opt);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / std::max(calls, 1);
 }
 
 }  // namespace
@@ -110,5 +130,7 @@ PYBIND11_MODULE(_core, m) {
         py::arg("threads"), py::arg("engine"),
         "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n). "
         "Called by orvith.test, which reads and checks the arguments.");
+  m.def("library_seconds", &library_seconds, py::arg("x"), py::arg("reps"), py::arg("threads"), py::arg("calls"),
+        "Seconds per call of the C++ test alone (for benchmarks).");
   m.def("version", &orvith::version, "The library's version.");
 }
