@@ -68,7 +68,7 @@ void BM_replicate(benchmark::State& state, char Ker) {
   testcore::fast::Kernel ker;
   testcore::fast::kernel_of(Ker, ker);
   testcore::fast::Plan plan;
-  testcore::fast::make_plan(plan, ker, s.x.data(), n, s.h.data(), testcore::fast::Path::automatic, 1);
+  testcore::fast::make_plan(plan, ker, s.x.data(), testcore::current_shape(n), s.h.data(), testcore::fast::Path::automatic, 1);
   // A few dozen permutations in turn, so that no one permutation's offsets
   // and table lines stay in cache from one iteration to the next.
   constexpr int kPerms = 64;

@@ -10,10 +10,10 @@
 #include <numeric>
 #include <vector>
 
+#include "testcore/fast_parallel.h"
 #include "testcore/fast_statistic.h"
 #include "testcore/permtest.h"
 #include "testcore/pvalues_fast.h"
-#include "testcore/settings.h"
 #include "testcore/stream_fast.h"
 
 namespace testcore {
@@ -27,37 +27,42 @@ constexpr std::size_t kPermBytes = std::size_t{4} << 20;
 // and the asking costs nothing measurable.
 constexpr double kPairsPerStop = 5e7;
 
-// The same forward Fisher-Yates as shuffle(), on positions instead of values,
-// with the same draws: afterwards x[perm[t]] is what shuffle() puts in x1[t].
+// Everything one test needs beside the caller's arrays. Each calling thread
+// keeps one from test to test (run_permtest), so that a power study's
+// thousands of tests reuse one table and set of buffers; make_plan rewrites
+// the plan for each test's shape, and every buffer is sized per call.
+struct Workspace {
+  fast::Plan plan;
+  std::vector<double> sums;
+  std::vector<std::int32_t> perms;
+  std::vector<fast::Scratch> scratch;  // one per thread of the team, by its index
+};
+
+// The same Fisher-Yates as shuffle(), on positions instead of values, with
+// the same draws: afterwards x[perm[t]] is what shuffle() puts in x1[t].
 void shuffle_indices(UniformRun& draws, std::int32_t* perm, int n) {
   std::iota(perm, perm + n, 0);
-  for (int i = 0; i < n - 1; ++i) {
-    const double U = draws.next();
-    const int j = i + static_cast<int>(U * (n - i));
-    const std::int32_t tmp = perm[i];
-    perm[i] = perm[j];
-    perm[j] = tmp;
-  }
+  fisher_yates(perm, n, [&draws] { return draws.next(); });
 }
 
 // Rows of Q for replicates b0 .. b0 + nb - 1 whose permutations are in perms.
-void statistics(const fast::Plan& plan, const std::int32_t* perms, int nb, int b0, int threads,
-                std::vector<double>& sums, double* Q) {
+void statistics(Workspace& ws, const std::int32_t* perms, int nb, int b0, int threads, double* Q) {
+  const fast::Plan& plan = ws.plan;
   const std::size_t lane_rows = 2 * static_cast<std::size_t>(plan.nhp);
   const long long tasks = static_cast<long long>(nb) * plan.parts;
-  sums.resize(static_cast<std::size_t>(tasks) * lane_rows);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1 && tasks > 1)
-  for (long long t = 0; t < tasks; ++t) {
-    thread_local fast::Scratch scratch;  // kept by each thread from test to test
+  ws.sums.resize(static_cast<std::size_t>(tasks) * lane_rows);
+  if (ws.scratch.size() < static_cast<std::size_t>(threads)) ws.scratch.resize(threads);
+  double* sums = ws.sums.data();
+  fast::parallel_tasks(tasks, threads, [&](long long t, int thread) {
     const std::int32_t* perm = perms + (t / plan.parts) * plan.n;
-    fast::replicate_part(plan, perm, static_cast<int>(t % plan.parts), scratch,
-                         sums.data() + t * lane_rows);
-  }
+    fast::replicate_part(plan, perm, static_cast<int>(t % plan.parts), ws.scratch[thread],
+                         sums + t * lane_rows);
+  });
   std::vector<const double*> parts(plan.parts);
   for (int r = 0; r < nb; ++r) {
     for (int c = 0; c < plan.parts; ++c)
-      parts[c] = sums.data() + (static_cast<std::size_t>(r) * plan.parts + c) * lane_rows;
-    fast::finish_row(plan, parts.data(), Q + static_cast<std::size_t>(b0 + r) * Nh);
+      parts[c] = sums + (static_cast<std::size_t>(r) * plan.parts + c) * lane_rows;
+    fast::finish_row(plan, parts.data(), Q + static_cast<std::size_t>(b0 + r) * plan.nh);
   }
 }
 
@@ -69,30 +74,41 @@ int engine_threads(const EngineOptions& opt) {
   return opt.threads > 0 ? std::min(opt.threads, available) : available;
 }
 
-double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,
-                    double* Q, double* pval, double* T, const double* h, int B, char Ker) {
-  fast::Kernel ker;
-  if (opt.reference || B < 1 || !fast::kernel_of(Ker, ker) || !fast::usable(x, N, h, Nh, M, L, ker))
-    return permtest(rng, x, N, x1, Q, pval, T, h, B, Ker);
-  const int threads = engine_threads(opt);
-  const std::size_t nh = static_cast<std::size_t>(Nh);
-  // Kept by the calling thread from test to test, so that a power study's
-  // thousands of tests reuse one table and set of buffers.
-  thread_local fast::Plan plan;
-  thread_local std::vector<double> sums;
-  thread_local std::vector<std::int32_t> perms;
-  fast::make_plan(plan, ker, x, N, h, fast::Path::automatic, threads);
+int test_threads(const EngineOptions& opt, const Shape& shape, int B) {
+  const int most = engine_threads(opt);
+  if (most <= 1) return 1;
+  // Pair kernels of the whole test, a lane row of bandwidths each: the
+  // statistics' cost, a fraction of a nanosecond per unit.
+  const double nvec = std::max(0.0, static_cast<double>(delay_vectors(shape.N, shape.M, shape.L)));
+  const double work = static_cast<double>(B) * (nvec * nvec / 2 + shape.N) * std::max(1, shape.Nh);
+  const double enough = work / kWorkPerThread;
+  return enough >= most ? most : std::max(1, static_cast<int>(enough));
+}
 
-  if (M == 1) {
+double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,
+                    double* x1, double* Q, double* pval, double* T, const double* h, int B,
+                    char Ker) {
+  const int N = shape.N;
+  fast::Kernel ker;
+  if (opt.reference || B < 1 || !fast::kernel_of(Ker, ker) ||
+      !fast::usable(x, N, h, shape.Nh, shape.M, shape.L, ker))
+    return permtest(rng, shape, x, x1, Q, pval, T, h, B, Ker);
+  const int threads = test_threads(opt, shape, B);
+  const std::size_t nh = static_cast<std::size_t>(shape.Nh);
+  thread_local Workspace ws;
+  std::vector<std::int32_t>& perms = ws.perms;
+  fast::make_plan(ws.plan, ker, x, shape, h, fast::Path::automatic, threads);
+
+  if (shape.M == 1) {
     // Permutation-invariant: the observed row serves every replicate exactly.
     perms.resize(N);
     std::iota(perms.begin(), perms.end(), 0);
-    statistics(plan, perms.data(), 1, 0, threads, sums, Q);
+    statistics(ws, perms.data(), 1, 0, threads, Q);
     for (int b = 1; b < B; ++b) {
       shuffle(rng, x1, x, N);
       std::copy(Q, Q + nh, Q + b * nh);
     }
-    return combine_pvalues_sorted(rng, Q, pval, T, B);
+    return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh);
   }
 
   const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
@@ -115,15 +131,20 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
     }
     for (int r0 = 0; r0 < nb; r0 += chunk) {
       if (opt.stop && opt.stop()) return std::numeric_limits<double>::quiet_NaN();
-      statistics(plan, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
-                 b0 + r0, threads, sums, Q);
+      statistics(ws, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
+                 b0 + r0, threads, Q);
     }
     if (b0 + nb == B && B > 1) {  // x1 ends holding the last permutation, as with shuffle()
       const std::int32_t* last = perms.data() + static_cast<std::size_t>(nb - 1) * N;
       for (int t = 0; t < N; ++t) x1[t] = x[last[t]];
     }
   }
-  return combine_pvalues_sorted(rng, Q, pval, T, B);
+  return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh);
+}
+
+double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,
+                    double* Q, double* pval, double* T, const double* h, int B, char Ker) {
+  return run_permtest(opt, current_shape(N), rng, x, x1, Q, pval, T, h, B, Ker);
 }
 
 }  // namespace testcore

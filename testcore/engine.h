@@ -1,8 +1,12 @@
 // engine.h: the permutation test as the programs run it.
+//   double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng,
+//                       const double* x, double* x1, double* Q, double* pval, double* T,
+//                       const double* h, int B, char Ker);
 //   double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N,
 //                       double* x1, double* Q, double* pval, double* T,
-//                       const double* h, int B, char Ker);
+//                       const double* h, int B, char Ker);   process-wide M, L, Nh
 //   int engine_threads(const EngineOptions& opt);
+//   int test_threads(const EngineOptions& opt, const Shape& shape, int B);
 // Same arguments, draws and results as permtest(): the same p-values,
 // overall p-value and final stream state, and the same rows of Q up to
 // rounding (fast_statistic.h). opt.reference runs the plain permtest()
@@ -19,6 +23,13 @@
 // bounded work, before each of which opt.stop is asked. Each calling thread keeps its plan and buffers from
 // call to call, so that a power study's thousands of tests reuse them.
 //
+// Reentrant: the shape comes from the arguments and nothing but the
+// calling thread's own storage is written, so tests of different shapes
+// may run at once on different threads, each giving what it gives alone.
+// A failed allocation on any of the engine's threads comes out of the call
+// as std::bad_alloc, once every thread has stopped; the stream has then
+// advanced by an unspecified number of draws.
+//
 // Departures from the plain test, both deliberate:
 //   - M = 1: every permutation has the same multiset of delay vectors, so
 //     the statistic is permutation-invariant and the fast engine gives every
@@ -33,6 +44,7 @@
 #include <functional>
 
 #include "testcore/rng.h"
+#include "testcore/settings.h"
 
 namespace testcore {
 
@@ -45,6 +57,9 @@ struct EngineOptions {
   std::function<bool()> stop = {};
 };
 
+double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,
+                    double* x1, double* Q, double* pval, double* T, const double* h, int B,
+                    char Ker);
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,
                     double* Q, double* pval, double* T, const double* h, int B, char Ker);
 
@@ -52,5 +67,13 @@ double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int 
 // OMP_NUM_THREADS lowers), at most opt.threads when that is positive; 1 for
 // the reference.
 int engine_threads(const EngineOptions& opt);
+
+// Threads one test of this shape runs on: engine_threads(opt), fewer when
+// the test has too little work to repay starting them. Threads cost tens
+// of microseconds each to start and wake, so a test uses one more thread
+// for every kWorkPerThread units of work (a pair of delay vectors at one
+// bandwidth is a unit; a fraction of a nanosecond on one thread).
+inline constexpr double kWorkPerThread = 4e6;
+int test_threads(const EngineOptions& opt, const Shape& shape, int B);
 
 }  // namespace testcore

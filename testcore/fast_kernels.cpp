@@ -699,19 +699,12 @@ void FactorDiagonalsImpl(const KernelSpec& s, const double* x1, const double* U,
 // roots are exactly the first kS bandwidths; the others are squarings.
 template <int kNh, int kS, int kQ>
 void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                    int d_end, double* S) {
+                    int d_end, KernelScratch& scratch, double* S) {
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
   constexpr int kBlock = 256;
   const int reach = (m - 1) * l;
-  thread_local hwy::AlignedFreeUniquePtr<double[]> buf;
-  thread_local std::size_t cap = 0;
-  const std::size_t need = static_cast<std::size_t>(kBlock + reach + 2 * N);
-  if (cap < need) {
-    buf = hwy::AllocateAligned<double>(need);
-    cap = need;
-  }
-  double* sq = buf.get();
+  double* sq = scratch.values.reserve(static_cast<std::size_t>(kBlock + reach + 2 * N));
   VF p[kS];
   for (int k = 0; k < kS; ++k) p[k] = hn::Set(d, s.param[k]);
   VF tot[kNh];
@@ -769,7 +762,8 @@ void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int 
   StoreSums<kNh>(d, tot, s.nhp, S);
 }
 
-using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
+using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
+                                  double*);
 
 struct GaussDiagonalLoops {
   using Fn = GaussDiagonalsFn;
@@ -788,8 +782,8 @@ GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
 bool GaussDiagonalsAvailableImpl(const KernelSpec& s) { return GaussDiagonalsFor(s) != nullptr; }
 
 void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                           int d_end, double* S) {
-  GaussDiagonalsFor(s)(s, x1, nvec, m, l, d_begin, d_end, S);
+                           int d_end, KernelScratch& scratch, double* S) {
+  GaussDiagonalsFor(s)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
 }
 
 // ---------------------------------------------------------------------------
@@ -806,7 +800,7 @@ constexpr int kCauchyRow = 1024;
 // bandwidths, the last one of two vectors of pairs shares one instead.
 template <int kNh, int kM>
 void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                     int d_end, double* S) {
+                     int d_end, KernelScratch& scratch, double* S) {
   (void)m;  // kM
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
@@ -816,12 +810,10 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
   constexpr int kBlock = 512;
   const int reach = (kM - 1) * l;
   const int block = std::min(kBlock, kCauchyRow - reach - 2 * N);  // >= 64, see CauchyDiagonalsFor
-  thread_local hwy::AlignedFreeUniquePtr<double[]> buf;
-  if (!buf) {
-    buf = hwy::AllocateAligned<double>(kNh * kCauchyRow);
-    std::fill(buf.get(), buf.get() + kNh * kCauchyRow, 1.0);  // lanes past a block's end stay finite
-  }
-  double* f = buf.get();
+  const std::size_t rows = static_cast<std::size_t>(kNh) * kCauchyRow;
+  const bool fresh = scratch.denominators.capacity() < rows;
+  double* f = scratch.denominators.reserve(rows);
+  if (fresh) std::fill(f, f + rows, 1.0);  // lanes past a block's end stay finite
   const VF one = hn::Set(d, 1.0);
   VF p[kNh], tot[kNh];
   for (int k = 0; k < kNh; ++k) {
@@ -881,7 +873,8 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
   StoreSums<kNh>(d, tot, s.nhp, S);
 }
 
-using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, double*);
+using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
+                                   double*);
 
 #if !SPECIALISED_LOOPS
 CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int, int) { return nullptr; }
@@ -910,8 +903,8 @@ bool CauchyDiagonalsAvailableImpl(const KernelSpec& s, int m, int l) {
 }
 
 void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                            int d_end, double* S) {
-  CauchyDiagonalsFor(s, m, l)(s, x1, nvec, m, l, d_begin, d_end, S);
+                            int d_end, KernelScratch& scratch, double* S) {
+  CauchyDiagonalsFor(s, m, l)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
 }
 
 // ---------------------------------------------------------------------------
@@ -1085,9 +1078,7 @@ HWY_INLINE void WindowSum(DF d, const double* base, const std::int32_t* off, int
 }
 
 // Index vectors need whole vectors of readable indices: a padded copy of
-// perm (n + NI indices) and room for n + NI offsets, in storage each thread
-// keeps from call to call (a replicate takes microseconds; allocating
-// these twice per replicate showed in profiles).
+// perm (n + NI indices) and room for n + NI offsets, in the caller's scratch.
 struct IndexBuffers {
   std::int32_t* perm;
   std::int32_t* off;
@@ -1095,18 +1086,14 @@ struct IndexBuffers {
   std::int32_t* col;
   std::size_t len;     // readable indices in each
 };
-HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n) {
+HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n, KernelScratch& scratch) {
   const std::size_t NI = hn::Lanes(DI());
   const std::size_t len = (static_cast<std::size_t>(n) + NI + 15) / 16 * 16;  // keeps off aligned
-  thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> buf;
-  thread_local std::size_t capacity = 0;
-  if (capacity < len) {
-    buf = hwy::AllocateAligned<std::int32_t>(4 * len);
-    capacity = len;
-  }
-  std::copy(perm, perm + n, buf.get());
-  std::fill(buf.get() + n, buf.get() + len, 0);
-  return {buf.get(), buf.get() + capacity, buf.get() + 2 * capacity, buf.get() + 3 * capacity, len};
+  std::int32_t* buf = scratch.indices.reserve(4 * len);
+  const std::size_t capacity = scratch.indices.capacity() / 4;  // a multiple of 16, at least len
+  std::copy(perm, perm + n, buf);
+  std::fill(buf + n, buf + len, 0);
+  return {buf, buf + capacity, buf + 2 * capacity, buf + 3 * capacity, len};
 }
 
 // With a = perm[t], row[t] = a (a + 1) / 2 width and col[t] = a width, the
@@ -1164,39 +1151,27 @@ HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_e
 // (LastAcross), and a chunk is those N diagonals.
 template <int kM, int kC, bool kExtra, bool kLast>
 void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm_in,
-                   int nvec, double* S) {
+                   int nvec, KernelScratch& scratch, double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
-  const IndexBuffers ib = PaddedPerm(perm_in, n);
+  const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
   // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a
   // time; with kLast, N diagonals at a time.
   constexpr int kChunk = 4096;
   const std::size_t cap = (kLast ? N * static_cast<std::size_t>(n + 1) : static_cast<std::size_t>(kChunk + n)) +
                           2 * static_cast<std::size_t>(NI);
-  thread_local hwy::AlignedFreeUniquePtr<std::int32_t[]> obuf;
-  thread_local std::size_t ocap = 0;
-  if (ocap < cap) {
-    obuf = hwy::AllocateAligned<std::int32_t>(cap);
-    ocap = cap;
-  }
-  std::int32_t* off = obuf.get();
+  std::int32_t* off = scratch.offsets.reserve(cap);
   RowKeys(ib, s.width);
   const std::int32_t zero = static_cast<std::int32_t>(TriangleRow(static_cast<std::size_t>(n), 0) * s.width);
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
   if constexpr (kLast) {
-    thread_local hwy::AlignedFreeUniquePtr<double[]> xbuf;
-    thread_local std::size_t xcap = 0;
     const std::size_t xlen = static_cast<std::size_t>(n) + N;
-    if (xcap < xlen) {
-      xbuf = hwy::AllocateAligned<double>(xlen);
-      xcap = xlen;
-    }
-    double* x1 = xbuf.get();
+    double* x1 = scratch.values.reserve(xlen);
     for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
     std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
     VF tot_last = hn::Zero(d);
@@ -1233,13 +1208,14 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
 
 // Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
 template <int kM, int kC>
-void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::size_t nhp, double* W) {
+void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::size_t nhp, KernelScratch& scratch,
+                double* W) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
-  const IndexBuffers ib = PaddedPerm(perm_in, n);
+  const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
   const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
   for (int t = 0; t < n; t += NI) hn::Store(hn::Mul(hn::LoadU(di, ib.perm + t), rows), di, ib.off + t);
   VF tot[kC];
@@ -1249,8 +1225,8 @@ void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::si
 }
 
 using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const double*, const std::int32_t*, int,
-                                 double*);
-using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, double*);
+                                 KernelScratch&, double*);
+using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, KernelScratch&, double*);
 
 template <int kM, bool kExtra, bool kLast>
 DiagonalSlideFn DiagonalSlideFor(std::size_t chunks) {
@@ -1316,19 +1292,13 @@ CrossSlideFn CrossSlideFor(int m, int l, int nvec, std::size_t nhp) {
 
 template <int kNh, int kS, int kQ>
 void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, int m, int l, int nhp,
-                   double* S) {
+                   KernelScratch& scratch, double* S) {
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
   const int reach = (m - 1) * l, n = nvec + reach;
-  const IndexBuffers ib = PaddedPerm(perm_in, n);
+  const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
   const std::size_t len = static_cast<std::size_t>(n + N);
-  thread_local hwy::AlignedFreeUniquePtr<double[]> gbuf;
-  thread_local std::size_t gcap = 0;
-  if (gcap < kS * len) {
-    gbuf = hwy::AllocateAligned<double>(kS * len);
-    gcap = kS * len;
-  }
-  double* g = gbuf.get();
+  double* g = scratch.values.reserve(kS * len);
   std::fill(g, g + kS * len, 1.0);
   RowKeys(ib, kS);
   VF tot[kNh];
@@ -1369,7 +1339,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   StoreSums<kNh>(d, tot, nhp, S);
 }
 
-using RootDiagonalsFn = void (*)(const double*, const std::int32_t*, int, int, int, int, double*);
+using RootDiagonalsFn = void (*)(const double*, const std::int32_t*, int, int, int, int, KernelScratch&, double*);
 
 struct RootDiagonalLoops {
   using Fn = RootDiagonalsFn;
@@ -1388,25 +1358,24 @@ RootDiagonalsFn RootDiagonalsFor(const KernelSpec& s) {
 bool RootTableAvailableImpl(const KernelSpec& s) { return RootDiagonalsFor(s) != nullptr; }
 
 void RootDiagonalSumsImpl(const KernelSpec& s, const double* table, const std::int32_t* perm,
-                          int nvec, int m, int l, double* S) {
+                          int nvec, int m, int l, KernelScratch& scratch, double* S) {
   std::fill(S, S + s.nhp, 0.0);
-  if (nvec >= 1) RootDiagonalsFor(s)(table, perm, nvec, m, l, s.nhp, S);
+  if (nvec >= 1) RootDiagonalsFor(s)(table, perm, nvec, m, l, s.nhp, scratch, S);
 }
 
 void DiagonalSumsImpl(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                      int nvec, int m, int l, double* g, double* S) {
+                      int nvec, int m, int l, double* g, KernelScratch& scratch, double* S) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t width = static_cast<std::size_t>(s.width);
   if (const DiagonalSlideFn slide = DiagonalSlideFor(s, m, l, nvec)) {
-    slide(s, table, x, perm, nvec, S);
+    slide(s, table, x, perm, nvec, scratch, S);
   } else if (s.last_on_the_fly) {  // no pairs (Nvec = 0)
     std::fill(S, S + s.nhp, 0.0);
   } else {
     // Any M and L: gather a diagonal's kernels into g, then the window products.
     const bool extras = s.width < s.nh;
-    auto buf = hwy::AllocateAligned<double>(width + N);
-    double* tot = buf.get();
+    double* tot = scratch.values.reserve(width + N);
     std::fill(tot, tot + width + N, 0.0);
     const int reach = (m - 1) * l;
     for (int dd = 1; dd < nvec; ++dd) {
@@ -1439,11 +1408,11 @@ void DiagonalSumsImpl(const KernelSpec& s, const double* table, const double* x,
 }
 
 void CrossSumImpl(int nhp_i, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
-                  double* W) {
+                  KernelScratch& scratch, double* W) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
   const std::size_t nhp = static_cast<std::size_t>(nhp_i);
-  if (const CrossSlideFn slide = CrossSlideFor(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, W);
+  if (const CrossSlideFn slide = CrossSlideFor(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, scratch, W);
   for (std::size_t o = 0; o < nhp; o += N) {
     VF acc = hn::Zero(d);
     for (int i = 0; i < nvec; ++i) {
@@ -1518,8 +1487,8 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
 }
 
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                   int nvec, int m, int l, double* g, double* S) {
-  HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, x, perm, nvec, m, l, g, S);
+                   int nvec, int m, int l, double* g, KernelScratch& scratch, double* S) {
+  HWY_DYNAMIC_DISPATCH(DiagonalSumsImpl)(s, table, x, perm, nvec, m, l, g, scratch, S);
 }
 
 bool last_on_the_fly_available(const KernelSpec& s, int m, int l) {
@@ -1531,8 +1500,8 @@ bool gauss_diagonals_available(const KernelSpec& s) {
 }
 
 void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                         int d_end, double* S) {
-  HWY_DYNAMIC_DISPATCH(GaussDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
+                         int d_end, KernelScratch& scratch, double* S) {
+  HWY_DYNAMIC_DISPATCH(GaussDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
 }
 
 bool cauchy_diagonals_available(const KernelSpec& s, int m, int l) {
@@ -1540,8 +1509,8 @@ bool cauchy_diagonals_available(const KernelSpec& s, int m, int l) {
 }
 
 void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                          int d_end, double* S) {
-  HWY_DYNAMIC_DISPATCH(CauchyDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, S);
+                          int d_end, KernelScratch& scratch, double* S) {
+  HWY_DYNAMIC_DISPATCH(CauchyDiagonalSumsImpl)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
 }
 
 bool root_table_available(const KernelSpec& s) {
@@ -1549,13 +1518,13 @@ bool root_table_available(const KernelSpec& s) {
 }
 
 void root_diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
-                        int m, int l, double* S) {
-  HWY_DYNAMIC_DISPATCH(RootDiagonalSumsImpl)(s, table, perm, nvec, m, l, S);
+                        int m, int l, KernelScratch& scratch, double* S) {
+  HWY_DYNAMIC_DISPATCH(RootDiagonalSumsImpl)(s, table, perm, nvec, m, l, scratch, S);
 }
 
 void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
-               double* W) {
-  HWY_DYNAMIC_DISPATCH(CrossSumImpl)(nhp, c1, perm, nvec, m, l, W);
+               KernelScratch& scratch, double* W) {
+  HWY_DYNAMIC_DISPATCH(CrossSumImpl)(nhp, c1, perm, nvec, m, l, scratch, W);
 }
 
 }  // namespace testcore::fast

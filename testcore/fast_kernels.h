@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "testcore/fast_storage.h"
+
 namespace testcore::fast {
 
 enum class Kernel { gauss, cauchy, doubexp };
@@ -49,6 +51,18 @@ struct KernelSpec {
   // the table; diagonal_sums forms its window products from the permuted
   // values (see last_on_the_fly_available).
   bool last_on_the_fly;
+};
+
+// Working storage of the loops below that take one, owned by the caller
+// (one per thread) and kept from call to call, since a replicate takes
+// microseconds and allocating per call showed in profiles. No loop reads
+// what an earlier call left, except that the Cauchy diagonals' rows hold
+// finite numbers in every lane.
+struct KernelScratch {
+  GrowingBuffer<std::int32_t> indices;  // a padded permutation, its row keys and table offsets
+  GrowingBuffer<std::int32_t> offsets;  // table offsets of a chunk of diagonals
+  GrowingBuffer<double> values;         // a block's squared differences, gathered kernels, permuted values
+  GrowingBuffer<double> denominators;   // the Cauchy diagonals' rows
 };
 
 std::size_t simd_lanes();
@@ -115,7 +129,7 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
 // processor's code has the loop. x1 padded as for pair_rows.
 bool gauss_diagonals_available(const KernelSpec& s);
 void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                         int d_end, double* S);
+                         int d_end, KernelScratch& scratch, double* S);
 
 // Cauchy joint term on the fly along the diagonals d in [d_begin, d_end), as
 // pair_rows computes it: each coordinate's denominator 1 + param d^2 is
@@ -126,7 +140,7 @@ void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m,
 // processor's code has the loop.
 bool cauchy_diagonals_available(const KernelSpec& s, int m, int l);
 void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                          int d_end, double* S);
+                          int d_end, KernelScratch& scratch, double* S);
 
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
@@ -136,7 +150,7 @@ void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m
 // (nvec + (m-1) l) * nhp doubles, 64-byte aligned. x (n values) is read
 // for last_on_the_fly only.
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                   int nvec, int m, int l, double* g, double* S);
+                   int nvec, int m, int l, double* g, KernelScratch& scratch, double* S);
 
 // Whether diagonal_sums takes a table with last_on_the_fly for these
 // settings: the Cauchy kernel with one bandwidth past whole vectors (the
@@ -155,10 +169,10 @@ bool last_on_the_fly_available(const KernelSpec& s, int m, int l);
 bool root_table_available(const KernelSpec& s);
 // Joint term from such a table, as diagonal_sums.
 void root_diagonal_sums(const KernelSpec& s, const double* table, const std::int32_t* perm, int nvec,
-                        int m, int l, double* S);
+                        int m, int l, KernelScratch& scratch, double* S);
 
 // Cross term: W[k] = sum_{i<nvec} prod_l c1[perm[i+lL]][k] (lane rows of c1).
 void cross_sum(int nhp, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
-               double* W);
+               KernelScratch& scratch, double* W);
 
 }  // namespace testcore::fast

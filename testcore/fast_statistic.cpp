@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "testcore/fast_parallel.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
 
@@ -122,8 +123,10 @@ void for_blocks(int n, int threads, F f) {
   // Blocks of rows; each row is computed by one thread in a fixed order.
   constexpr int kBlock = 16;
   const int blocks = (n + kBlock - 1) / kBlock;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
-  for (int b = 0; b < blocks; ++b) f(b * kBlock, std::min(n, (b + 1) * kBlock));
+  parallel_tasks(blocks, threads, [&](long long b, int) {
+    const int first = static_cast<int>(b) * kBlock;
+    f(first, std::min(n, first + kBlock));
+  });
 }
 
 // Equal values get bitwise equal C1 rows, whatever order their sums were
@@ -166,14 +169,15 @@ bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kerne
   return true;
 }
 
-void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads,
-               long long part_pairs) {
+void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path,
+               int threads, long long part_pairs) {
+  const int N = shape.N;
   p.ker = ker;
   p.n = N;
-  p.m = M;
-  p.l = L;
-  p.nh = Nh;
-  p.nvec = N - (M - 1) * L;
+  p.m = shape.M;
+  p.l = shape.L;
+  p.nh = shape.Nh;
+  p.nvec = N - (p.m - 1) * p.l;
   p.lanes = simd_lanes();
   p.nhp = static_cast<int>((static_cast<std::size_t>(p.nh) + p.lanes - 1) / p.lanes * p.lanes);
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
@@ -293,10 +297,10 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     return;
   }
   if (p.root_table) {
-    root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, S);
+    root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, s.kernel, S);
   } else if (p.table_path) {
     s.g.resize(static_cast<std::size_t>(p.n) * p.width);
-    diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.m, p.l, s.g.data(), S);
+    diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.m, p.l, s.g.data(), s.kernel, S);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
     s.x1.assign(len, 0.0);
@@ -317,14 +321,16 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
     if (p.gauss_diagonals) {
-      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1],
+                          s.kernel, S);
     } else if (p.cauchy_diagonals) {
-      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1],
+                           s.kernel, S);
     } else {
       pair_rows(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
     }
   }
-  if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, W);
+  if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, s.kernel, W);
 }
 
 void finish_row(const Plan& p, const double* const* part_sums, double* Q) {
@@ -342,12 +348,14 @@ void finish_row(const Plan& p, const double* const* part_sums, double* Q) {
   }
 }
 
-int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path,
+int fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const double* h, Path path,
                 long long part_pairs) {
   Kernel ker;
-  if (!kernel_of(Ker, ker) || !usable(x, N, h, Nh, M, L, ker)) return statistic_for(Ker)(Q, x, N, h);
+  const int N = shape.N;
+  if (!kernel_of(Ker, ker) || !usable(x, N, h, shape.Nh, shape.M, shape.L, ker))
+    return shaped_statistic_for(Ker)(Q, x, shape, h);
   Plan p;
-  make_plan(p, ker, x, N, h, path, 1, part_pairs);
+  make_plan(p, ker, x, shape, h, path, 1, part_pairs);
   std::vector<std::int32_t> perm(N);
   std::iota(perm.begin(), perm.end(), 0);
   Scratch s;
@@ -359,6 +367,11 @@ int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Pa
   }
   finish_row(p, parts.data(), Q);
   return 0;
+}
+
+int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path,
+                long long part_pairs) {
+  return fast_sqdist(Ker, Q, x, current_shape(N), h, path, part_pairs);
 }
 
 }  // namespace testcore::fast

@@ -1,10 +1,10 @@
 // fast_statistic.h: the kernel statistic of many permutations of one series,
 // computed much faster than the reference sqdist_* functions and equal to it
 // up to rounding (relative 1e-12 in the tests).
-//   void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads);
+//   void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path, int threads);
 //   void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
 //   void finish_row(const Plan& p, const double* const* part_sums, double* Q);
-//   int  fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path);
+//   int  fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const double* h, Path path);
 // A permutation only reorders the values, so everything that depends on the
 // multiset of values is computed once per test (the Plan): C1[a][k] = (1/N)
 // sum_j K_k(x[a] - x[j]), looked up through the permutation, and one of
@@ -57,56 +57,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <sys/mman.h>
 #include <vector>
 
 #include "testcore/fast_kernels.h"
+#include "testcore/fast_storage.h"
+#include "testcore/settings.h"
 
 namespace testcore::fast {
 
 enum class Path { automatic, table, root_table, direct };
-
-// Storage on 64-byte boundaries: vector loads of lane rows are aligned, and
-// a lane row of 8 doubles is one cache line. With huge = true, blocks from
-// 256 KB up go on 2 MB pages: the kernel table is read at random, and on 4 KB
-// pages its address translations would not fit the TLB (a fifth faster at
-// N = 100). A hint only, where the system has transparent huge pages.
-template <class T, bool huge = false>
-struct CacheAligned {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = CacheAligned<U, huge>;
-  };
-  static constexpr std::align_val_t kAlign{64};
-  static constexpr std::size_t kHugeFrom = std::size_t{1} << 18, kHugePage = std::size_t{1} << 21;
-  CacheAligned() = default;
-  template <class U>
-  CacheAligned(const CacheAligned<U, huge>&) {}
-  static bool on_huge_pages(std::size_t n) { return huge && n * sizeof(T) >= kHugeFrom; }
-  T* allocate(std::size_t n) {
-    if (!on_huge_pages(n)) return static_cast<T*>(::operator new(n * sizeof(T), kAlign));
-    const std::size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, bytes);
-    if (p == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (on_huge_pages(n)) {
-      std::free(p);
-    } else {
-      ::operator delete(p, kAlign);
-    }
-  }
-  friend bool operator==(const CacheAligned&, const CacheAligned&) { return true; }
-};
-using AlignedVector = std::vector<double, CacheAligned<double>>;
-using TableVector = std::vector<double, CacheAligned<double, true>>;
 
 // Largest full table (table path); it then stays in the L2 cache.
 inline constexpr std::size_t kTableBytes = std::size_t{1} << 20;
@@ -155,6 +114,7 @@ struct Plan {
 
 // Per-thread working storage for replicate_part.
 struct Scratch {
+  KernelScratch kernel;  // the kernel loops' own
   AlignedVector x1;    // the permuted series, padded (direct path)
   AlignedVector g;     // one diagonal's gathered kernels (table path)
   AlignedVector U, W;  // u and w along the permuted series (factored)
@@ -168,11 +128,12 @@ bool kernel_of(char Ker, Kernel& ker);
 // and Nvec >= 0.
 bool usable(const double* x, int N, const double* h, int Nh, int M, int L, Kernel ker);
 
-// Reads the process-wide M, L and Nh. threads > 1 shares the once-per-test
-// work (results do not depend on it). part_pairs sizes the parts (tests
-// use small ones to exercise the split).
-void make_plan(Plan& p, Kernel ker, const double* x, int N, const double* h, Path path, int threads,
-               long long part_pairs = kPartPairs);
+// The plan of a test of x with this shape; everything in p is rewritten, so
+// a plan kept from a test of another shape may be passed. threads > 1
+// shares the once-per-test work (results do not depend on it). part_pairs
+// sizes the parts (tests use small ones to exercise the split).
+void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path,
+               int threads, long long part_pairs = kPartPairs);
 
 // Sums of part `part` of the replicate x[perm[0..N-1]]: sums[0..nhp) the
 // joint pair sum S, and for part 0 sums[nhp..2nhp) the cross sum W.
@@ -182,7 +143,10 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
 void finish_row(const Plan& p, const double* const* part_sums, double* Q);
 
 // The statistic of one series, as sqdist_* computes it (for tests and
-// benchmarks); the reference is used where usable() is false.
+// benchmarks); the reference is used where usable() is false. The form
+// with N reads the process-wide M, L and Nh.
+int fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const double* h,
+                Path path = Path::automatic, long long part_pairs = kPartPairs);
 int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h,
                 Path path = Path::automatic, long long part_pairs = kPartPairs);
 

@@ -12,17 +12,10 @@ namespace testcore {
 
 void shuffle(Stream& rng, double* x1, const double* x, int N) {
   for (int i = 0; i < N; ++i) x1[i] = x[i];
-  // Forward Fisher-Yates: slot i takes one of the N - i values not yet placed.
-  for (int i = 0; i < N - 1; ++i) {
-    const double U = ran1(rng);
-    const int j = i + static_cast<int>(U * (N - i));
-    const double tmp = x1[i];
-    x1[i] = x1[j];
-    x1[j] = tmp;
-  }
+  fisher_yates(x1, N, [&rng] { return ran1(rng); });
 }
 
-double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B) {
+double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh) {
   const std::size_t nh = static_cast<std::size_t>(Nh);
   int C = 0, Ttail = 0;
   for (int b = 0; b < B; ++b) {
@@ -47,16 +40,26 @@ double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, in
   return (C + std::ceil(U * Ttail)) / B;
 }
 
-double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, double* pval,
-                double* T, const double* h, int B, char Ker) {
-  const StatisticFn statistic = statistic_for(Ker);
-  const std::size_t nh = static_cast<std::size_t>(Nh);
-  statistic(Q, x, N, h);
+double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B) {
+  return combine_pvalues(rng, Q, pval, T, B, Nh);
+}
+
+double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, double* Q,
+                double* pval, double* T, const double* h, int B, char Ker) {
+  const ShapedStatisticFn statistic = shaped_statistic_for(Ker);
+  const int N = shape.N;
+  const std::size_t nh = static_cast<std::size_t>(shape.Nh);
+  statistic(Q, x, shape, h);
   for (int b = 1; b < B; ++b) {
     shuffle(rng, x1, x, N);  // always from the unchanged x
-    statistic(Q + b * nh, x1, N, h);
+    statistic(Q + b * nh, x1, shape, h);
   }
-  return combine_pvalues(rng, Q, pval, T, B);
+  return combine_pvalues(rng, Q, pval, T, B, shape.Nh);
+}
+
+double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, double* pval,
+                double* T, const double* h, int B, char Ker) {
+  return permtest(rng, current_shape(N), x, x1, Q, pval, T, h, B, Ker);
 }
 
 long long test_draws(int N, int B, int Nh) {

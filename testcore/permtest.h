@@ -4,6 +4,9 @@
 //   double permtest(Stream& rng, const double* x, int N, double* x1,
 //                   double* Q, double* pval, double* T,
 //                   const double* h, int B, char Ker);
+//   double permtest(Stream& rng, const Shape& shape, const double* x, double* x1,
+//                   double* Q, double* pval, double* T,
+//                   const double* h, int B, char Ker);
 // Row 0 of Q is the statistic of x, rows 1..B-1 those of B-1 random
 // permutations of it. pval[b][k] = (G + ceil(U ptail)) / B, where G counts
 // the replicates with a strictly larger statistic and ptail those with an
@@ -14,23 +17,42 @@
 // The draws on the stream come in exactly this order, and reproducing a
 // run needs it: the N-1 draws of each shuffle (replicate 1 first), one
 // tie-break per (b, k) in row order, then one final draw, in all
-// (B-1)(N-1) + B Nh + 1 uniforms. Reads the process-wide Nh (and, through
-// the statistic, M and L). Callers guarantee B >= 1, N >= (M-1) L and a
+// (B-1)(N-1) + B Nh + 1 uniforms. The forms without a Shape read the
+// process-wide M, L and Nh. Callers guarantee B >= 1, N >= (M-1) L and a
 // kernel letter from statistic_for().
 #pragma once
 
 #include "testcore/rng.h"
+#include "testcore/settings.h"
 
 namespace testcore {
+
+// Forward Fisher-Yates over a[0..n-1], one draw() per slot i < n - 1: slot i
+// takes the element at i + floor(U (n - i)), one of the n - i not yet placed.
+// shuffle() runs it on values, the fast engine on positions.
+template <class T, class Draw>
+inline void fisher_yates(T* a, int n, Draw&& draw) {
+  for (int i = 0; i < n - 1; ++i) {
+    const double U = draw();
+    const int j = i + static_cast<int>(U * (n - i));
+    const T tmp = a[i];
+    a[i] = a[j];
+    a[j] = tmp;
+  }
+}
 
 void shuffle(Stream& rng, double* x1, const double* x, int N);
 
 double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, double* pval,
                 double* T, const double* h, int B, char Ker);
+double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, double* Q,
+                double* pval, double* T, const double* h, int B, char Ker);
 
 // Steps after the statistics: per-bandwidth p-values with their tie-break
 // draws, the per-replicate minimum and the overall p-value with its draw.
-// Q is B rows of Nh; pval (B x Nh) and T (B) are written.
+// Q is B rows of Nh; pval (B x Nh) and T (B) are written. Without Nh: the
+// process-wide one.
+double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh);
 double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B);
 
 // The number of uniforms one test draws: (B-1)(N-1) + B Nh + 1 for N >= 1.

@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "testcore/settings.h"
 #include "testcore/stream_fast.h"
 
 namespace testcore {
 
-double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B) {
+double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh) {
   const std::size_t nh = static_cast<std::size_t>(Nh);
   const std::size_t nb = static_cast<std::size_t>(B);
   std::vector<int> G(nb * nh, 0), ptail(nb * nh, 0);

@@ -1,6 +1,6 @@
 // pvalues_fast.h: the p-value step of the permutation test in O(B log B)
 // per bandwidth.
-//   double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B);
+//   double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh);
 // Same arguments, results and draws as combine_pvalues() (permtest.h), which
 // compares every replicate with every replicate (B^2 Nh comparisons). Here
 // each bandwidth's column is sorted once, largest first; a run of equal
@@ -15,6 +15,6 @@
 
 namespace testcore {
 
-double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B);
+double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh);
 
 }  // namespace testcore

@@ -13,6 +13,8 @@ int M = kDefaultM;
 int L = kDefaultL;
 int Nh = kDefaultNh;
 
+Shape current_shape(int n) { return Shape{n, M, L, Nh}; }
+
 void apply(const TestSettings& s) {
   M = s.M;
   L = s.L;

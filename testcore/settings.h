@@ -4,9 +4,11 @@
 //   int  read_int(const char* arg);    leading decimal integer, else 0
 //   double read_real(const char* arg); leading decimal number, else 0.0
 //   char read_trans(const char* arg);  the character of the low 8 bits
-// N, M, L and Nh are process-wide: the statistic and the test read them at
-// every call. A program sets them once its arguments and series are known
-// and changes only N afterwards (the power study sets it per model).
+// N, M, L and Nh are the programs' process-wide settings: a program sets
+// them once its arguments and series are known and changes only N
+// afterwards (the power study sets it per model). The library itself takes
+// them as a Shape; the functions that read the globals are thin wrappers
+// that pass current_shape(N) on, for the programs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,19 @@ extern int N;   // series length
 extern int M;   // embedding dimension
 extern int L;   // lag between the coordinates of a delay vector
 extern int Nh;  // number of bandwidths
+
+// The shape of one test: series length, embedding dimension, lag and
+// number of bandwidths. Two tests of different shapes may run at once on
+// different threads.
+struct Shape {
+  int N = 0;
+  int M = 1;
+  int L = 1;
+  int Nh = 1;
+};
+
+// {n, M, L, Nh} from the process-wide settings.
+Shape current_shape(int n);
 
 inline constexpr int kDefaultM = 3;
 inline constexpr int kDefaultL = 1;

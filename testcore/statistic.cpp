@@ -12,7 +12,7 @@ namespace {
 
 // C1[k*N + t] = (1/N) sum_j K_k(x[t] - x[j]), j = t included.
 template <class Kernel>
-void marginal_averages(std::vector<double>& C1, const double* x, int n, const double* v,
+void marginal_averages(std::vector<double>& C1, const double* x, int n, int Nh, const double* v,
                        Kernel kernel) {
   C1.assign(static_cast<std::size_t>(Nh) * n, 0.0);
   for (int t = 0; t < n; ++t) {
@@ -24,10 +24,11 @@ void marginal_averages(std::vector<double>& C1, const double* x, int n, const do
 }
 
 // Subtracts the cross term of delay vector i: Q[k] -= 2 prod_l C1[k][i+lL] / Nvec.
-void subtract_cross(double* Q, const std::vector<double>& C1, int n, int i, int nvec) {
-  for (int k = 0; k < Nh; ++k) {
+void subtract_cross(double* Q, const std::vector<double>& C1, const Shape& sh, int i, int nvec) {
+  const int n = sh.N;
+  for (int k = 0; k < sh.Nh; ++k) {
     double w = 1.0;
-    for (int l = 0; l < M; ++l) w *= C1[static_cast<std::size_t>(k) * n + i + l * L];
+    for (int l = 0; l < sh.M; ++l) w *= C1[static_cast<std::size_t>(k) * n + i + l * sh.L];
     Q[k] = Q[k] - 2.0 * w / nvec;
   }
 }
@@ -35,15 +36,16 @@ void subtract_cross(double* Q, const std::vector<double>& C1, int n, int i, int 
 // Gaussian and double exponential: one bandwidth-free coordinate sum per
 // pair, then one exponential per bandwidth.
 template <class Distance>
-int sqdist_exp(double* Q, const double* x, int n, const double* h, bool squared_scale,
+int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, bool squared_scale,
                Distance distance) {
+  const int n = sh.N, M = sh.M, L = sh.L, Nh = sh.Nh;
   std::vector<double> v(static_cast<std::size_t>(Nh));
   for (int k = 0; k < Nh; ++k) {
     v[k] = squared_scale ? 4.0 * h[k] * h[k] : 4.0 * h[k];
     Q[k] = 0.0;
   }
   std::vector<double> C1;
-  marginal_averages(C1, x, n, v.data(),
+  marginal_averages(C1, x, n, Nh, v.data(),
                     [&](double d, double vk) { return std::exp(-distance(d) / vk); });
   const int nvec = n - (M - 1) * L;
   const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
@@ -53,29 +55,30 @@ int sqdist_exp(double* Q, const double* x, int n, const double* h, bool squared_
       for (int l = 0; l < M; ++l) sum += distance(x[i + l * L] - x[j + l * L]);
       for (int k = 0; k < Nh; ++k) Q[k] += std::exp(-sum / v[k]) / nvec2;
     }
-    subtract_cross(Q, C1, n, i, nvec);
+    subtract_cross(Q, C1, sh, i, nvec);
   }
   return 0;
 }
 
 }  // namespace
 
-int sqdist_gauss(double* Q, const double* x, int N, const double* h) {
-  return sqdist_exp(Q, x, N, h, true, [](double d) { return d * d; });
+int sqdist_gauss(double* Q, const double* x, const Shape& shape, const double* h) {
+  return sqdist_exp(Q, x, shape, h, true, [](double d) { return d * d; });
 }
 
-int sqdist_doubexp(double* Q, const double* x, int N, const double* h) {
-  return sqdist_exp(Q, x, N, h, false, [](double d) { return std::fabs(d); });
+int sqdist_doubexp(double* Q, const double* x, const Shape& shape, const double* h) {
+  return sqdist_exp(Q, x, shape, h, false, [](double d) { return std::fabs(d); });
 }
 
-int sqdist_cauchy(double* Q, const double* x, int N, const double* h) {
+int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* h) {
+  const int N = shape.N, M = shape.M, L = shape.L, Nh = shape.Nh;
   std::vector<double> v(static_cast<std::size_t>(Nh)), u(static_cast<std::size_t>(Nh));
   for (int k = 0; k < Nh; ++k) {
     v[k] = h[k] * h[k];
     Q[k] = 0.0;
   }
   std::vector<double> C1;
-  marginal_averages(C1, x, N, v.data(), [](double d, double vk) { return 1.0 / (d * d / vk + 1.0); });
+  marginal_averages(C1, x, N, Nh, v.data(), [](double d, double vk) { return 1.0 / (d * d / vk + 1.0); });
   const int nvec = N - (M - 1) * L;
   const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
   for (int i = 0; i < nvec; ++i) {
@@ -90,12 +93,31 @@ int sqdist_cauchy(double* Q, const double* x, int N, const double* h) {
       }
       for (int k = 0; k < Nh; ++k) Q[k] += u[k] / nvec2;
     }
-    subtract_cross(Q, C1, N, i, nvec);
+    subtract_cross(Q, C1, shape, i, nvec);
   }
   return 0;
 }
 
+int sqdist_gauss(double* Q, const double* x, int N, const double* h) {
+  return sqdist_gauss(Q, x, current_shape(N), h);
+}
+int sqdist_cauchy(double* Q, const double* x, int N, const double* h) {
+  return sqdist_cauchy(Q, x, current_shape(N), h);
+}
+int sqdist_doubexp(double* Q, const double* x, int N, const double* h) {
+  return sqdist_doubexp(Q, x, current_shape(N), h);
+}
+
 StatisticFn statistic_for(char Ker) {
+  switch (Ker) {
+    case 'g': return sqdist_gauss;
+    case 'c': return sqdist_cauchy;
+    case 'd': return sqdist_doubexp;
+    default: return nullptr;
+  }
+}
+
+ShapedStatisticFn shaped_statistic_for(char Ker) {
   switch (Ker) {
     case 'g': return sqdist_gauss;
     case 'c': return sqdist_cauchy;

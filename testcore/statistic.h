@@ -3,8 +3,9 @@
 //   int sqdist_gauss  (double* Q, const double* x, int N, const double* h);
 //   int sqdist_cauchy (double* Q, const double* x, int N, const double* h);
 //   int sqdist_doubexp(double* Q, const double* x, int N, const double* h);
+//   int sqdist_gauss  (double* Q, const double* x, const Shape& shape, const double* h);  (and so on)
 // Each overwrites Q[0..Nh-1] with Q[k] = J_k - 2 W_k for bandwidth h[k],
-// reading the process-wide M, L and Nh:
+// for the shape given (the forms with N read the process-wide M, L and Nh):
 //   J_k = (1/Nvec^2) sum_i sum_j prod_l K_k(x[i+lL] - x[j+lL])
 //   W_k = (1/Nvec)   sum_i prod_l C1[k][i+lL],
 //   C1[k][t] = (1/N) sum_j K_k(x[t] - x[j]),   Nvec = N - (M-1) L.
@@ -16,7 +17,13 @@
 // Callers guarantee Nvec >= 0.
 #pragma once
 
+#include "testcore/settings.h"
+
 namespace testcore {
+
+int sqdist_gauss(double* Q, const double* x, const Shape& shape, const double* h);
+int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* h);
+int sqdist_doubexp(double* Q, const double* x, const Shape& shape, const double* h);
 
 int sqdist_gauss(double* Q, const double* x, int N, const double* h);
 int sqdist_cauchy(double* Q, const double* x, int N, const double* h);
@@ -25,5 +32,7 @@ int sqdist_doubexp(double* Q, const double* x, int N, const double* h);
 // The statistic that a kernel letter selects, or nullptr for any other letter.
 using StatisticFn = int (*)(double* Q, const double* x, int N, const double* h);
 StatisticFn statistic_for(char Ker);
+using ShapedStatisticFn = int (*)(double* Q, const double* x, const Shape& shape, const double* h);
+ShapedStatisticFn shaped_statistic_for(char Ker);
 
 }  // namespace testcore

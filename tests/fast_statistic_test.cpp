@@ -127,7 +127,7 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     fast::Plan p;
     std::vector<double> h(Nh);
     makegrid(h.data(), Nh, kGrids[0].hmin, kGrids[0].hmax);
-    fast::make_plan(p, fast::Kernel::cauchy, x.data(), 300, h.data(), fast::Path::direct, 1);
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::direct, 1);
     if (scale > 1e50) {
       EXPECT_FALSE(p.cauchy_diagonals);
     } else {
@@ -135,7 +135,7 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     }
     // The table path forms its last bandwidth's window products on the fly
     // from the same denominators, so only where they stay finite.
-    fast::make_plan(p, fast::Kernel::cauchy, x.data(), 300, h.data(), fast::Path::table, 1);
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::table, 1);
     fast::KernelSpec trial = p.kernel_spec();
     trial.width = (Nh - 1) / static_cast<int>(fast::simd_lanes()) * static_cast<int>(fast::simd_lanes());
     trial.last_on_the_fly = true;
@@ -219,7 +219,7 @@ TEST(FastStatistic, EqualSequencesFromDifferentPermutationsGiveEqualRows) {
       fast::Kernel ker;
       ASSERT_TRUE(fast::kernel_of(Ker, ker));
       fast::Plan p;
-      fast::make_plan(p, ker, x.data(), 10, h.data(), path, 1);
+      fast::make_plan(p, ker, x.data(), current_shape(10), h.data(), path, 1);
       std::vector<double> sa(2 * p.nhp), sb(2 * p.nhp), qa(5), qb(5);
       fast::Scratch s;
       ASSERT_EQ(p.parts, 1);

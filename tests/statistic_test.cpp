@@ -71,7 +71,7 @@ TEST(Statistic, ZeroAndNegativeBandwidths) {
     f(Q.data(), x.data(), 5, h.data());
     EXPECT_FALSE(std::isnan(Q[0]));
     EXPECT_TRUE(std::isnan(Q[1]));  // 0/0 on the diagonal
-    if (f != sqdist_doubexp) {
+    if (f != StatisticFn{sqdist_doubexp}) {
       EXPECT_EQ(Q[2], Q[0]);  // only h^2 enters
     }
   }
@@ -146,10 +146,14 @@ TEST(Statistic, NanInTheSeriesPoisonsEveryEntry) {
 }
 
 TEST(Statistic, KernelLetters) {
-  EXPECT_EQ(statistic_for('g'), sqdist_gauss);
-  EXPECT_EQ(statistic_for('c'), sqdist_cauchy);
-  EXPECT_EQ(statistic_for('d'), sqdist_doubexp);
+  EXPECT_EQ(statistic_for('g'), StatisticFn{sqdist_gauss});
+  EXPECT_EQ(statistic_for('c'), StatisticFn{sqdist_cauchy});
+  EXPECT_EQ(statistic_for('d'), StatisticFn{sqdist_doubexp});
   EXPECT_EQ(statistic_for('G'), nullptr);
+  EXPECT_EQ(shaped_statistic_for('g'), ShapedStatisticFn{sqdist_gauss});
+  EXPECT_EQ(shaped_statistic_for('c'), ShapedStatisticFn{sqdist_cauchy});
+  EXPECT_EQ(shaped_statistic_for('d'), ShapedStatisticFn{sqdist_doubexp});
+  EXPECT_EQ(shaped_statistic_for('G'), nullptr);
 }
 
 }  // namespace
