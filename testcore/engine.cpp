@@ -81,7 +81,7 @@ int test_threads(const EngineOptions& opt, const Shape& shape, int B) {
   // statistics' cost, a fraction of a nanosecond per unit.
   const double nvec = std::max(0.0, static_cast<double>(delay_vectors(shape.N, shape.M, shape.L)));
   const double work = static_cast<double>(B) * (nvec * nvec / 2 + shape.N) * std::max(1, shape.Nh);
-  const double enough = work / kWorkPerThread;
+  const double enough = opt.work_per_thread > 0 ? work / opt.work_per_thread : most;
   return enough >= most ? most : std::max(1, static_cast<int>(enough));
 }
 

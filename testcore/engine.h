@@ -48,6 +48,9 @@
 
 namespace testcore {
 
+// Units of work that repay one more thread for a test (test_threads).
+inline constexpr double kWorkPerThread = 4e6;
+
 struct EngineOptions {
   bool reference = false;  // the plain statistic, one thread
   int threads = 0;         // at most this many threads; 0 = all available
@@ -55,6 +58,7 @@ struct EngineOptions {
   // (never by the reference); true ends the test there and returns NaN,
   // leaving Q, pval, T, x1 and the stream partly written. May be empty.
   std::function<bool()> stop = {};
+  double work_per_thread = kWorkPerThread;  // 0: every thread whatever the work (tests)
 };
 
 double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,
@@ -71,9 +75,8 @@ int engine_threads(const EngineOptions& opt);
 // Threads one test of this shape runs on: engine_threads(opt), fewer when
 // the test has too little work to repay starting them. Threads cost tens
 // of microseconds each to start and wake, so a test uses one more thread
-// for every kWorkPerThread units of work (a pair of delay vectors at one
-// bandwidth is a unit; a fraction of a nanosecond on one thread).
-inline constexpr double kWorkPerThread = 4e6;
+// for every opt.work_per_thread units of work (a pair of delay vectors at
+// one bandwidth is a unit; a fraction of a nanosecond on one thread).
 int test_threads(const EngineOptions& opt, const Shape& shape, int B);
 
 }  // namespace testcore

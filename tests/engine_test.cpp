@@ -5,7 +5,9 @@
 #include <omp.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testcore/engine.h"
@@ -24,7 +26,8 @@ struct Outcome {
   Stream rng;
 };
 
-// One test of x from the stream `start`, by the reference or the fast engine.
+// One test of x from the stream `start`, by the reference or the fast engine
+// on `threads` threads however little the work.
 Outcome run(bool reference, int threads, const Stream& start, const std::vector<double>& x,
         const std::vector<double>& h, int B, char Ker) {
   Outcome r;
@@ -36,7 +39,7 @@ Outcome run(bool reference, int threads, const Stream& start, const std::vector<
   r.rng = start;
   r.Tpval = reference ? permtest(r.rng, x.data(), n, r.x1.data(), r.Q.data(), r.pval.data(),
                                  r.T.data(), h.data(), B, Ker)
-                      : run_permtest({false, threads}, r.rng, x.data(), n, r.x1.data(), r.Q.data(),
+                      : run_permtest({false, threads, 0}, r.rng, x.data(), n, r.x1.data(), r.Q.data(),
                                      r.pval.data(), r.T.data(), h.data(), B, Ker);
   return r;
 }
@@ -217,6 +220,93 @@ TEST(RunPermtest, InputOutsideTheFastPathRunsTheReference) {
   EXPECT_EQ(fast.pval, ref.pval);
   EXPECT_EQ(fast.Tpval, ref.Tpval);
   expect_same_stream(fast.rng, ref.rng, "NaN series");
+}
+
+TEST(RunPermtest, ConcurrentTestsOfDifferentShapesGiveWhatEachGivesAlone) {
+  // Each setting alone through the process-wide settings, then all of them
+  // twice over at once on their own threads through the Shape, with the
+  // process-wide settings holding another shape: a test that read them, or
+  // shared a plan or buffer with another thread, would differ.
+  struct Case {
+    char Ker;
+    Shape shape;
+    int B;
+    int threads;
+    bool reference;
+  };
+  const Case kCases[] = {
+      {'g', {100, 3, 1, 5}, 40, 1, false},   // full table
+      {'c', {300, 2, 1, 4}, 12, 2, false},   // on the fly along diagonals
+      {'d', {260, 3, 2, 6}, 10, 2, false},   // factored
+      {'g', {1100, 3, 1, 5}, 4, 3, false},   // root table, replicates split into parts
+      {'c', {90, 4, 2, 5}, 30, 1, false},    // table, any M and L
+      {'d', {80, 1, 1, 3}, 30, 1, false},    // M = 1
+      {'g', {40, 2, 3, 2}, 30, 1, true},     // the reference
+  };
+  constexpr int kCopies = 2;
+  const int count = static_cast<int>(std::size(kCases));
+  std::vector<std::vector<double>> series(count), grids(count);
+  std::vector<Outcome> alone(count);
+  Stream data;
+  for (int c = 0; c < count; ++c) {
+    const Case& k = kCases[c];
+    series[c].resize(k.shape.N);
+    for (double& v : series[c]) v = gasdev(data);
+    grids[c].resize(k.shape.Nh);
+    makegrid(grids[c].data(), k.shape.Nh, 0.4, 1.8);
+    M = k.shape.M;
+    L = k.shape.L;
+    Nh = k.shape.Nh;
+    alone[c] = run(k.reference, k.threads, Stream{}, series[c], grids[c], k.B, k.Ker);
+  }
+  M = 5;
+  L = 7;
+  Nh = 2;
+  std::vector<Outcome> together(count * kCopies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count * kCopies; ++i)
+    threads.emplace_back([&, i] {
+      const Case& k = kCases[i % count];
+      Outcome& r = together[i];
+      const std::size_t cells = static_cast<std::size_t>(k.B) * k.shape.Nh;
+      r.x1.assign(k.shape.N, 0.0);
+      r.Q.assign(cells, 0.0);
+      r.pval.assign(cells, 0.0);
+      r.T.assign(k.B, 0.0);
+      r.Tpval = run_permtest({k.reference, k.threads, 0}, k.shape, r.rng, series[i % count].data(),
+                             r.x1.data(), r.Q.data(), r.pval.data(), r.T.data(),
+                             grids[i % count].data(), k.B, k.Ker);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < count * kCopies; ++i) {
+    const Outcome& a = alone[i % count];
+    const Outcome& r = together[i];
+    const std::string note = "case " + std::to_string(i % count);
+    EXPECT_EQ(r.Q, a.Q) << note;
+    EXPECT_EQ(r.pval, a.pval) << note;
+    EXPECT_EQ(r.T, a.T) << note;
+    EXPECT_EQ(r.Tpval, a.Tpval) << note;
+    EXPECT_EQ(r.x1, a.x1) << note;
+    expect_same_stream(r.rng, a.rng, note.c_str());
+  }
+}
+
+TEST(TestThreads, OneMoreThreadPerShareOfWork) {
+  const int available = omp_get_max_threads();
+  const EngineOptions all{false, 0};
+  EXPECT_EQ(test_threads(all, {100, 3, 1, 5}, 100), 1);  // 0.3 ms of work
+  EXPECT_EQ(test_threads(all, {5000, 3, 1, 5}, 100), available);
+  EXPECT_EQ(test_threads({false, 2}, {5000, 3, 1, 5}, 100), std::min(available, 2));
+  EXPECT_EQ(test_threads({true, 0}, {5000, 3, 1, 5}, 100), 1);
+  EXPECT_EQ(test_threads({false, 0, 0}, {10, 2, 1, 1}, 2), available);
+  EXPECT_EQ(test_threads(all, {3, 5, 1, 5}, 100), 1);  // no delay vector
+  // More work never means fewer threads.
+  int last = 1;
+  for (int n = 100; n <= 3000; n += 100) {
+    const int t = test_threads(all, {n, 3, 1, 5}, 100);
+    EXPECT_GE(t, last) << n;
+    last = t;
+  }
 }
 
 TEST(EngineThreads, AllCoresCappedByTheOption) {
