@@ -21,10 +21,11 @@
 #include <cstdint>
 
 #include "testcore/fast_storage.h"
+#include "testcore/kernels.h"
 
 namespace testcore::fast {
 
-enum class Kernel { gauss, cauchy, doubexp };
+using testcore::Kernel;
 
 // Kernel values per bandwidth. For gauss and doubexp, param[k] = -1/v[k] and
 // the pair kernel is exp(param[k] * D) with D the squared (gauss) or absolute

@@ -150,12 +150,9 @@ void share_c1_among_equal_values(Plan& p) {
 }  // namespace
 
 bool kernel_of(char Ker, Kernel& ker) {
-  switch (Ker) {
-    case 'g': ker = Kernel::gauss; return true;
-    case 'c': ker = Kernel::cauchy; return true;
-    case 'd': ker = Kernel::doubexp; return true;
-    default: return false;
-  }
+  const KernelInfo* k = kernel_info(Ker);
+  if (k != nullptr) ker = k->kernel;
+  return k != nullptr;
 }
 
 bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kernel ker) {
@@ -163,7 +160,7 @@ bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kerne
   for (int i = 0; i < N; ++i)
     if (!std::isfinite(x[i])) return false;
   for (int k = 0; k < nh; ++k) {
-    const double v = ker == Kernel::gauss ? 4.0 * h[k] * h[k] : ker == Kernel::doubexp ? 4.0 * h[k] : h[k] * h[k];
+    const double v = kernel_scale(ker, h[k]);
     if (!(std::isfinite(v) && v > 0 && std::isfinite(1.0 / v))) return false;
   }
   return true;
@@ -188,11 +185,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
   p.param.assign(nhp, ker == Kernel::cauchy ? 1.0 : -1.0);
   p.diag.assign(p.nh, 1.0);
   for (int k = 0; k < p.nh; ++k) {
-    switch (ker) {  // scales formed exactly as the reference forms them
-      case Kernel::gauss: p.v[k] = 4.0 * h[k] * h[k]; break;
-      case Kernel::doubexp: p.v[k] = 4.0 * h[k]; break;
-      case Kernel::cauchy: p.v[k] = h[k] * h[k]; break;
-    }
+    p.v[k] = kernel_scale(ker, h[k]);  // as the reference forms it
     p.param[k] = ker == Kernel::cauchy ? 1.0 / p.v[k] : -1.0 / p.v[k];
     double diag = 1.0;
     for (int c = 0; c < p.m; ++c)

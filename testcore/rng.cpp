@@ -6,13 +6,7 @@
 namespace testcore {
 namespace {
 
-constexpr std::int32_t kA = 16807;       // multiplier
-constexpr std::int32_t kM = 2147483647;  // modulus 2^31 - 1
-constexpr std::int32_t kQ = 127773;      // kM / kA
-constexpr std::int32_t kR = 2836;        // kM % kA
-constexpr std::int32_t kNdiv = 1 + (kM - 1) / kTableSize;  // 2^26: table slot of a value
-constexpr double kScale = 4.656612875245797e-10;           // nearest double to 1 / kM
-constexpr double kCap = 0.99999988;                        // keeps the result below 1
+using minstd::kA, minstd::kM, minstd::kQ, minstd::kR;
 
 // Schrage: a*s mod m without overflow in signed 32 bits.
 inline std::int32_t step(std::int32_t s) {
@@ -39,11 +33,7 @@ double ran1(Generator& g, std::int32_t* idum) {
     g.iy = g.iv[0];
   }
   *idum = step(*idum);
-  const int j = g.iy / kNdiv;
-  g.iy = g.iv[j];
-  g.iv[j] = *idum;
-  const double temp = kScale * g.iy;
-  return temp > kCap ? kCap : temp;
+  return minstd::shuffle_out(g.iv, g.iy, *idum);
 }
 
 double gasdev(Generator& g, std::int32_t* idum) {

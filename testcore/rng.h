@@ -22,6 +22,31 @@ namespace testcore {
 
 inline constexpr int kTableSize = 32;
 
+// The generator's constants, and the Bays-Durham output step that ran1 and
+// the faster draws of stream_fast.h share.
+namespace minstd {
+inline constexpr std::int32_t kA = 16807;       // multiplier
+inline constexpr std::int32_t kM = 2147483647;  // modulus 2^31 - 1
+inline constexpr std::int32_t kQ = 127773;      // kM / kA, Schrage's quotient
+inline constexpr std::int32_t kR = 2836;        // kM % kA, Schrage's remainder
+inline constexpr int kSlotShift = 26;           // table slot of a value: / (1 + (kM - 1) / kTableSize) = 2^26
+inline constexpr double kScale = 4.656612875245797e-10;  // nearest double to 1 / kM
+inline constexpr double kCap = 0.99999988;               // keeps the result below 1
+static_assert(1 + (kM - 1) / kTableSize == 1 << kSlotShift);
+
+// The new state displaces the table entry that iy points at; that entry
+// becomes iy and, scaled and capped, the deviate. iy is never negative, so
+// the slot is a shift of it as unsigned (no sign extension on the
+// draw-to-draw chain).
+inline double shuffle_out(std::int32_t* iv, std::int32_t& iy, std::int32_t state) {
+  const std::uint32_t j = static_cast<std::uint32_t>(iy) >> kSlotShift;
+  iy = iv[j];
+  iv[j] = state;
+  const double temp = kScale * iy;
+  return temp > kCap ? kCap : temp;
+}
+}  // namespace minstd
+
 struct Generator {                    // hidden state of a program's one stream
   std::int32_t iy = 0;                // last value taken from the table; 0 = table not filled
   std::int32_t iv[kTableSize] = {};   // Bays-Durham shuffle table

@@ -5,6 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+
+#include "testcore/kernels.h"
 
 namespace testcore {
 
@@ -39,8 +42,15 @@ char read_trans(const char* arg) {
 std::string check_settings(const TestSettings& s) {
   if (s.M < 1) return "M must be an integer of at least 1, got " + std::to_string(s.M);
   if (s.L < 1) return "L must be an integer of at least 1, got " + std::to_string(s.L);
-  if (s.Ker != 'g' && s.Ker != 'c' && s.Ker != 'd')
-    return "Ker must begin with g (Gaussian), c (Cauchy) or d (double exponential)";
+  if (kernel_info(s.Ker) == nullptr) {
+    std::string letters;  // "g (Gaussian), c (Cauchy) or d (double exponential)"
+    const std::size_t count = std::size(kKernels);
+    for (std::size_t i = 0; i < count; ++i) {
+      letters += i == 0 ? "" : i + 1 == count ? " or " : ", ";
+      letters += std::string(1, kKernels[i].letter) + " (" + kKernels[i].name + ")";
+    }
+    return "Ker must begin with " + letters;
+  }
   if (s.B < 1) return "B must be an integer of at least 1, got " + std::to_string(s.B);
   if (s.Nh < 1) return "Nh must be an integer of at least 1, got " + std::to_string(s.Nh);
   if (!(std::isfinite(s.hmin) && s.hmin > 0))

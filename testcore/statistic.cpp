@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "testcore/kernels.h"
 #include "testcore/settings.h"
 
 namespace testcore {
@@ -36,12 +37,12 @@ void subtract_cross(double* Q, const std::vector<double>& C1, const Shape& sh, i
 // Gaussian and double exponential: one bandwidth-free coordinate sum per
 // pair, then one exponential per bandwidth.
 template <class Distance>
-int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, bool squared_scale,
+int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, Kernel ker,
                Distance distance) {
   const int n = sh.N, M = sh.M, L = sh.L, Nh = sh.Nh;
   std::vector<double> v(static_cast<std::size_t>(Nh));
   for (int k = 0; k < Nh; ++k) {
-    v[k] = squared_scale ? 4.0 * h[k] * h[k] : 4.0 * h[k];
+    v[k] = kernel_scale(ker, h[k]);
     Q[k] = 0.0;
   }
   std::vector<double> C1;
@@ -63,18 +64,18 @@ int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, boo
 }  // namespace
 
 int sqdist_gauss(double* Q, const double* x, const Shape& shape, const double* h) {
-  return sqdist_exp(Q, x, shape, h, true, [](double d) { return d * d; });
+  return sqdist_exp(Q, x, shape, h, Kernel::gauss, [](double d) { return d * d; });
 }
 
 int sqdist_doubexp(double* Q, const double* x, const Shape& shape, const double* h) {
-  return sqdist_exp(Q, x, shape, h, false, [](double d) { return std::fabs(d); });
+  return sqdist_exp(Q, x, shape, h, Kernel::doubexp, [](double d) { return std::fabs(d); });
 }
 
 int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* h) {
   const int N = shape.N, M = shape.M, L = shape.L, Nh = shape.Nh;
   std::vector<double> v(static_cast<std::size_t>(Nh)), u(static_cast<std::size_t>(Nh));
   for (int k = 0; k < Nh; ++k) {
-    v[k] = h[k] * h[k];
+    v[k] = kernel_scale(Kernel::cauchy, h[k]);
     Q[k] = 0.0;
   }
   std::vector<double> C1;
@@ -109,21 +110,25 @@ int sqdist_doubexp(double* Q, const double* x, int N, const double* h) {
 }
 
 StatisticFn statistic_for(char Ker) {
-  switch (Ker) {
-    case 'g': return sqdist_gauss;
-    case 'c': return sqdist_cauchy;
-    case 'd': return sqdist_doubexp;
-    default: return nullptr;
+  const KernelInfo* k = kernel_info(Ker);
+  if (k == nullptr) return nullptr;
+  switch (k->kernel) {
+    case Kernel::gauss: return sqdist_gauss;
+    case Kernel::cauchy: return sqdist_cauchy;
+    case Kernel::doubexp: return sqdist_doubexp;
   }
+  return nullptr;
 }
 
 ShapedStatisticFn shaped_statistic_for(char Ker) {
-  switch (Ker) {
-    case 'g': return sqdist_gauss;
-    case 'c': return sqdist_cauchy;
-    case 'd': return sqdist_doubexp;
-    default: return nullptr;
+  const KernelInfo* k = kernel_info(Ker);
+  if (k == nullptr) return nullptr;
+  switch (k->kernel) {
+    case Kernel::gauss: return sqdist_gauss;
+    case Kernel::cauchy: return sqdist_cauchy;
+    case Kernel::doubexp: return sqdist_doubexp;
   }
+  return nullptr;
 }
 
 }  // namespace testcore

@@ -23,9 +23,7 @@ void skip_uniforms(Stream& s, long long n) {
       const std::int32_t after = stream_detail::step2(state);
       state = ahead;
       ahead = after;
-      const std::uint32_t j = static_cast<std::uint32_t>(iy) >> stream_detail::kSlotShift;
-      iy = iv[j];
-      iv[j] = state;
+      minstd::shuffle_out(iv, iy, state);  // (the deviate itself is not formed)
       --n;
       if (state == 0 || iy == 0) break;
     }

@@ -21,39 +21,28 @@
 namespace testcore {
 
 namespace stream_detail {
-inline constexpr std::uint64_t kA = 16807;
-inline constexpr std::uint64_t kM = 2147483647;  // 2^31 - 1
-inline constexpr int kSlotShift = 26;            // iy / 2^26: the table slot of a value
-inline constexpr double kScale = 4.656612875245797e-10;
-inline constexpr double kCap = 0.99999988;
-
-// 16807 s mod (2^31 - 1) for 0 <= s <= 2^31 - 1.
-inline std::int32_t step(std::int32_t s) {
-  const std::uint64_t p = kA * static_cast<std::uint64_t>(s);
+// kMult s mod (2^31 - 1) for 0 <= s <= 2^31 - 1 and kMult < 2^29: the
+// product stays below 2^60 and the folded sum below 2^31 + 2^29, so one
+// subtraction reduces it.
+template <std::uint64_t kMult>
+inline std::int32_t fold_step(std::int32_t s) {
+  static_assert(kMult < (std::uint64_t{1} << 29));
+  constexpr std::uint64_t kM = minstd::kM;
+  const std::uint64_t p = kMult * static_cast<std::uint64_t>(s);
   std::uint64_t r = (p & kM) + (p >> 31);
   if (r >= kM) r -= kM;
   return static_cast<std::int32_t>(r);
 }
-
-// Two steps at once, 16807^2 s mod (2^31 - 1): the product stays below 2^60
-// and the folded sum below 2^31 + 2^29, so one subtraction reduces it.
-inline std::int32_t step2(std::int32_t s) {
-  const std::uint64_t p = (kA * kA) * static_cast<std::uint64_t>(s);
-  std::uint64_t r = (p & kM) + (p >> 31);
-  if (r >= kM) r -= kM;
-  return static_cast<std::int32_t>(r);
-}
+constexpr std::uint64_t kA = minstd::kA;
+// One step, and two at once (16807^2 s mod (2^31 - 1)).
+inline std::int32_t step(std::int32_t s) { return fold_step<kA>(s); }
+inline std::int32_t step2(std::int32_t s) { return fold_step<kA * kA>(s); }
 }  // namespace stream_detail
 
 inline double next_uniform(Stream& s) {
   if (s.seed <= 0 || s.gen.iy == 0) return ran1(s);
-  const std::int32_t state = stream_detail::step(s.seed);
-  s.seed = state;
-  const int j = s.gen.iy >> stream_detail::kSlotShift;
-  s.gen.iy = s.gen.iv[j];
-  s.gen.iv[j] = state;
-  const double temp = stream_detail::kScale * s.gen.iy;
-  return temp > stream_detail::kCap ? stream_detail::kCap : temp;
+  s.seed = stream_detail::step(s.seed);
+  return minstd::shuffle_out(s.gen.iv, s.gen.iy, s.seed);
 }
 
 void skip_uniforms(Stream& s, long long n);
@@ -81,13 +70,7 @@ class UniformRun {
     const std::int32_t after = stream_detail::step2(seed_);
     seed_ = ahead_;
     ahead_ = after;
-    // iy_ is positive here; as unsigned, the slot needs no sign extension,
-    // which would lengthen the draw-to-draw chain (shift, load) by a third.
-    const std::uint32_t j = static_cast<std::uint32_t>(iy_) >> stream_detail::kSlotShift;
-    iy_ = iv_[j];
-    iv_[j] = seed_;
-    const double temp = stream_detail::kScale * iy_;
-    return temp > stream_detail::kCap ? stream_detail::kCap : temp;
+    return minstd::shuffle_out(iv_, iy_, seed_);
   }
 
   void commit() {
