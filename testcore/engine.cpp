@@ -42,7 +42,7 @@ struct Workspace {
 // the same draws: afterwards x[perm[t]] is what shuffle() puts in x1[t].
 void shuffle_indices(UniformRun& draws, std::int32_t* perm, int n) {
   std::iota(perm, perm + n, 0);
-  fisher_yates(perm, n, [&draws] { return draws.next(); });
+  fisher_yates(perm, n, draws);
 }
 
 // Rows of Q for replicates b0 .. b0 + nb - 1 whose permutations are in perms.

@@ -12,7 +12,8 @@ namespace testcore {
 
 void shuffle(Stream& rng, double* x1, const double* x, int N) {
   for (int i = 0; i < N; ++i) x1[i] = x[i];
-  fisher_yates(x1, N, [&rng] { return ran1(rng); });
+  Ran1Draws draws{rng};
+  fisher_yates(x1, N, draws);
 }
 
 double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh) {

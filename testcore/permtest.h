@@ -27,19 +27,28 @@
 
 namespace testcore {
 
-// Forward Fisher-Yates over a[0..n-1], one draw() per slot i < n - 1: slot i
-// takes the element at i + floor(U (n - i)), one of the n - i not yet placed.
-// shuffle() runs it on values, the fast engine on positions.
-template <class T, class Draw>
-inline void fisher_yates(T* a, int n, Draw&& draw) {
+// Forward Fisher-Yates over a[0..n-1], one draws.next() per slot i < n - 1:
+// slot i takes the element at i + floor(U (n - i)), one of the n - i not yet
+// placed. shuffle() runs it on values with ran1, the fast engine on
+// positions with a UniformRun (stream_fast.h), taken by reference and not
+// wrapped in a lambda, which would keep the compiler from holding the
+// run's state in registers (a quarter slower).
+template <class T, class Draws>
+inline void fisher_yates(T* a, int n, Draws& draws) {
   for (int i = 0; i < n - 1; ++i) {
-    const double U = draw();
+    const double U = draws.next();
     const int j = i + static_cast<int>(U * (n - i));
     const T tmp = a[i];
     a[i] = a[j];
     a[j] = tmp;
   }
 }
+
+// ran1 draws, for fisher_yates.
+struct Ran1Draws {
+  Stream& rng;
+  double next() { return ran1(rng); }
+};
 
 void shuffle(Stream& rng, double* x1, const double* x, int N);
 

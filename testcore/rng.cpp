@@ -33,7 +33,8 @@ double ran1(Generator& g, std::int32_t* idum) {
     g.iy = g.iv[0];
   }
   *idum = step(*idum);
-  return minstd::shuffle_out(g.iv, g.iy, *idum);
+  g.iy = minstd::displace(g.iv, g.iy, *idum);
+  return minstd::deviate(g.iy);
 }
 
 double gasdev(Generator& g, std::int32_t* idum) {

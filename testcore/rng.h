@@ -34,14 +34,18 @@ inline constexpr double kScale = 4.656612875245797e-10;  // nearest double to 1 
 inline constexpr double kCap = 0.99999988;               // keeps the result below 1
 static_assert(1 + (kM - 1) / kTableSize == 1 << kSlotShift);
 
-// The new state displaces the table entry that iy points at; that entry
-// becomes iy and, scaled and capped, the deviate. iy is never negative, so
-// the slot is a shift of it as unsigned (no sign extension on the
-// draw-to-draw chain).
-inline double shuffle_out(std::int32_t* iv, std::int32_t& iy, std::int32_t state) {
+// The new state displaces the table entry that iy points at; that entry is
+// the new iy, returned, and deviate(iy) is the draw. iy is never negative,
+// so the slot is a shift of it as unsigned (no sign extension on the
+// draw-to-draw chain). Values in and out, so that a caller's copy of the
+// state can stay in registers.
+inline std::int32_t displace(std::int32_t* iv, std::int32_t iy, std::int32_t state) {
   const std::uint32_t j = static_cast<std::uint32_t>(iy) >> kSlotShift;
-  iy = iv[j];
+  const std::int32_t out = iv[j];
   iv[j] = state;
+  return out;
+}
+inline double deviate(std::int32_t iy) {
   const double temp = kScale * iy;
   return temp > kCap ? kCap : temp;
 }

@@ -23,7 +23,7 @@ void skip_uniforms(Stream& s, long long n) {
       const std::int32_t after = stream_detail::step2(state);
       state = ahead;
       ahead = after;
-      minstd::shuffle_out(iv, iy, state);  // (the deviate itself is not formed)
+      iy = minstd::displace(iv, iy, state);
       --n;
       if (state == 0 || iy == 0) break;
     }

@@ -42,7 +42,8 @@ inline std::int32_t step2(std::int32_t s) { return fold_step<kA * kA>(s); }
 inline double next_uniform(Stream& s) {
   if (s.seed <= 0 || s.gen.iy == 0) return ran1(s);
   s.seed = stream_detail::step(s.seed);
-  return minstd::shuffle_out(s.gen.iv, s.gen.iy, s.seed);
+  s.gen.iy = minstd::displace(s.gen.iv, s.gen.iy, s.seed);
+  return minstd::deviate(s.gen.iy);
 }
 
 void skip_uniforms(Stream& s, long long n);
@@ -70,7 +71,12 @@ class UniformRun {
     const std::int32_t after = stream_detail::step2(seed_);
     seed_ = ahead_;
     ahead_ = after;
-    return minstd::shuffle_out(iv_, iy_, seed_);
+    // minstd::displace written out: handing it iv_ would keep the state out
+    // of registers (a tenth slower per test at 100 values).
+    const std::uint32_t j = static_cast<std::uint32_t>(iy_) >> minstd::kSlotShift;
+    iy_ = iv_[j];
+    iv_[j] = seed_;
+    return minstd::deviate(iy_);
   }
 
   void commit() {
