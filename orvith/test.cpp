@@ -8,7 +8,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -25,16 +24,11 @@ namespace {
 
 using testcore::TestSettings;
 
-// The engine reads the test's shape from testcore's process-wide N, M, L
-// and Nh, so one test at a time sets and reads them here.
 double run_engine(const testcore::EngineOptions& engine, const TestSettings& s, testcore::Stream& rng,
                   const double* x, int n, double* x1, double* Q, double* pval, double* T,
                   const double* h) {
-  static std::mutex shape_mutex;
-  const std::lock_guard<std::mutex> lock(shape_mutex);
-  testcore::apply(s);
-  testcore::N = n;
-  return testcore::run_permtest(engine, rng, x, n, x1, Q, pval, T, h, s.B, s.Ker);
+  const testcore::Shape shape{n, s.M, s.L, s.Nh};
+  return testcore::run_permtest(engine, shape, rng, x, x1, Q, pval, T, h, s.B, s.Ker);
 }
 
 bool all_equal(std::span<const double> x) {
@@ -108,7 +102,8 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
 
     testcore::Stream rng;
     rng.seed = -opt.seed;
-    testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads, std::ref(stop)};
+    testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
+    engine.stop = std::ref(stop);
     if (stop()) stop.raise_if_stopped();
     const double pvalue = run_engine(engine, s, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
                                      h.data());

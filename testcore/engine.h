@@ -54,11 +54,11 @@ inline constexpr double kWorkPerThread = 4e6;
 struct EngineOptions {
   bool reference = false;  // the plain statistic, one thread
   int threads = 0;         // at most this many threads; 0 = all available
+  double work_per_thread = kWorkPerThread;  // 0: every thread whatever the work (tests)
   // Asked on the calling thread before each chunk of replicates' statistics
   // (never by the reference); true ends the test there and returns NaN,
   // leaving Q, pval, T, x1 and the stream partly written. May be empty.
   std::function<bool()> stop = {};
-  double work_per_thread = kWorkPerThread;  // 0: every thread whatever the work (tests)
 };
 
 double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,
