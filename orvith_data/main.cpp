@@ -1,28 +1,34 @@
-// orvith_data: tests one series, read from a text file of numbers, for
-// serial independence and prints the overall p-value of the test.
+// orvith_data: tests series, read from data files, for serial independence
+// and prints the overall p-value of each test.
 //   orvith_data FILE [M L Ker Trans B Nh hmin hmax] [options]
+//   orvith_data [--dim M --lag L --kernel K ...] FILE... [options]
 // Progress and the result line go to standard error, the bandwidth listing
-// (or, with --format=json, one JSON object) to standard output. Exit status:
-// 0 with a p-value; 1 when the file cannot be read or its series cannot be
-// tested; 2 for settings or options outside their range.
-#include <cmath>
+// (or, with --format, the JSON or tsv result) to standard output. Exit
+// status: 0 with a p-value for every file; 1 when a file cannot be read,
+// its series cannot be tested, or a result cannot be written; 2 for
+// settings or options outside their range.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "orvith_data/datafile.h"
-#include "orvith_data/report_json.h"
+#include "orvith_data/options.h"
+#include "orvith_data/report.h"
+#include "orvith_data/test_series.h"
 #include "orvith_data/usage.h"
+#include "orvith_data/warnings.h"
 #include "testcore/cli.h"
 #include "testcore/engine.h"
 #include "testcore/settings.h"
 #include "testcore/storage.h"
-#include "testcore/transforms.h"
 
 namespace {
 
 using namespace testcore;
+using orvith_data::DataOptions;
 
 constexpr const char* kReadError = "File reading error. Exiting...\n";
 
@@ -31,99 +37,96 @@ int fail(int status, const std::string& what) {
   return status;
 }
 
-bool all_finite(const std::vector<double>& x) {
-  for (double v : x)
-    if (!std::isfinite(v)) return false;
+int read_failure(const std::string& what) {
+  fail(1, what);
+  std::fputs(kReadError, stderr);
+  return 1;
+}
+
+// Reads one file (or standard input for "-"); false once the failure is reported.
+bool read_file(const std::string& name, const DataOptions& o, const std::string& where,
+               std::vector<double>& x, int& status) {
+  const bool from_stdin = name == "-";
+  std::FILE* in = from_stdin ? stdin : std::fopen(name.c_str(), "r");
+  if (in == nullptr) {
+    status = read_failure("cannot open '" + name + "': " + std::strerror(errno));
+    return false;
+  }
+  std::string text, reason;
+  const bool read = orvith_data::read_text(in, text, reason);
+  if (!from_stdin) std::fclose(in);
+  if (!read) {
+    status = read_failure("cannot read '" + name + "': " + reason);
+    return false;
+  }
+  orvith_data::ReadResult series =
+      o.column.name.empty() ? orvith_data::parse_series(text.data(), text.size())
+                            : orvith_data::parse_column(text.data(), text.size(), o.column);
+  if (!series.error.empty()) {
+    status = read_failure(where + series.error);
+    return false;
+  }
+  x = std::move(series.values);
   return true;
 }
 
-bool all_equal(const std::vector<double>& x) {
-  for (double v : x)
-    if (v != x.front()) return false;
-  return true;
+// Standard output or error refused a write: status 1, with a message while
+// standard error still takes one.
+bool writes_failed() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int err = errno;
+    fail(1, std::string("cannot write standard output") + (err != 0 ? ": " + std::string(std::strerror(err)) : ""));
+    return true;
+  }
+  return std::ferror(stderr) != 0;
 }
 
 int run(int argc, char** argv) {
-  const CommandLine cl = parse_command_line(argc, argv, "text|json");
+  const CommandLine cl =
+      parse_command_line(argc, argv, "text|json|tsv", orvith_data::data_option_specs());
   if (const int status = answer_common_options(cl, "orvith_data", orvith_data::kUsage); status >= 0) return status;
-  const std::vector<const char*>& arg = cl.positional;
-  const std::size_t n_args = arg.size();
+  const DataOptions o = orvith_data::read_options(cl);
+  if (!o.error.empty()) return fail(2, o.error);
+  const TestSettings& s = o.test;
+  const bool progress = !o.quiet;
+  // With --quiet and a --format, standard error carries errors only.
+  const bool notes = !(o.quiet && !cl.format.empty() && cl.format != "text");
 
-  TestSettings s;
-  std::string filename;
-  if (n_args > 0) {
-    filename = arg[0];
-    std::fprintf(stderr, "Opening file %s\n", filename.c_str());
-  }
-  if (n_args > 1) s.M = read_int(arg[1]);
-  if (n_args > 2) s.L = read_int(arg[2]);
-  if (n_args > 3) s.Ker = arg[3][0];
-  if (n_args > 4) s.Trans = read_trans(arg[4]);
-  if (n_args > 5) s.B = read_int(arg[5]);
-  if (n_args > 6) s.Nh = read_int(arg[6]);
-  if (n_args > 7) s.hmin = read_real(arg[7]);
-  if (n_args > 8) s.hmax = read_real(arg[8]);
+  if (!o.named && !o.files.empty() && progress) std::fprintf(stderr, "Opening file %s\n", o.files[0].c_str());
   if (const std::string bad = check_settings(s); !bad.empty()) return fail(2, bad);
-  apply(s);
-
   if (const std::string bad = test_storage_problem(s.B, s.Nh); !bad.empty()) return fail(1, bad);
-  std::vector<double> h(s.Nh), Q(static_cast<std::size_t>(s.B) * s.Nh),
-      pval(static_cast<std::size_t>(s.B) * s.Nh), T(s.B);
+  const std::vector<std::string> warnings =
+      o.named ? orvith_data::setting_warnings(s) : std::vector<std::string>{};
+  if (notes)
+    for (const std::string& w : warnings) std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
+  if (o.files.empty()) return read_failure("no data file given (see --help)");
 
-  const bool from_stdin = filename == "-";
-  std::FILE* in = from_stdin ? stdin : filename.empty() ? nullptr : std::fopen(filename.c_str(), "r");
-  if (in == nullptr) {
-    std::fputs(kReadError, stderr);
-    return 1;
-  }
-  orvith_data::ReadResult series = orvith_data::read_series(in);
-  if (!from_stdin) std::fclose(in);
-  if (!series.error.empty()) {
-    fail(1, series.error);
-    std::fputs(kReadError, stderr);
-    return 1;
-  }
-  std::vector<double>& x = series.values;
-  N = static_cast<int>(x.size());
-  std::fprintf(stderr, "%d values read\n", N);
-
-  const std::int64_t needed = (static_cast<std::int64_t>(M) - 1) * L + 1;
-  if (delay_vectors(N, M, L) < 1)
-    return fail(1, "a series of " + std::to_string(N) + " values is too short for M = " +
-                       std::to_string(M) + " and L = " + std::to_string(L) + ": at least " +
-                       std::to_string(needed) + " values are needed");
-  // Every permutation of a constant series is the series itself: there is
-  // nothing to test, and the standardising codes would divide by zero.
-  if (all_equal(x))
-    return fail(1, "all " + std::to_string(N) +
-                       " values are equal: every permutation of a constant series is the "
-                       "same series, so it cannot be tested");
-  transform(s.Trans, x.data(), N);
-  if (!all_finite(x) || all_equal(x))
-    return fail(1, "the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
-                       " gives values that are not finite or all equal; are some values too "
-                       "large to be squared?");
-  std::vector<double> x1(x.size());
-
-  makegrid(h.data(), Nh, s.hmin, s.hmax);
-  const bool json = cl.format == "json";
-  if (!json) {
-    std::fputs("Bandwidth values\n", stdout);
-    for (int k = 0; k < Nh; ++k) std::printf(" h = %f\n", h[k]);
-  }
-
-  Stream rng;  // the run's one stream
-  rng.seed = -cl.seed;
   const EngineOptions engine{cl.reference, cl.threads};
-  const double Tpval = run_permtest(engine, rng, x.data(), N, x1.data(), Q.data(), pval.data(),
-                                    T.data(), h.data(), s.B, s.Ker);
-  if (json) {
-    const std::vector<double> observed(pval.begin(), pval.begin() + Nh);
-    std::fputs(orvith_data::report_json(filename, N, s, cl.seed, h, observed, Tpval).c_str(), stdout);
+  if (cl.format == "tsv") std::fputs(orvith_data::kTsvColumns, stdout);
+  for (const std::string& file : o.files) {
+    // Several files: messages name the file, as "Opening file" may be left out.
+    const std::string where = o.named ? file + ": " : "";
+    if (o.named && progress) std::fprintf(stderr, "Opening file %s\n", file.c_str());
+    std::vector<double> x;
+    int status = 0;
+    if (!read_file(file, o, where, x, status)) return status;
+    const int n = static_cast<int>(x.size());
+    if (progress) std::fprintf(stderr, "%d values read\n", n);
+    const orvith_data::SeriesResult r = orvith_data::test_series(std::move(x), s, engine, cl.seed);
+    if (!r.error.empty()) return fail(1, where + r.error);
+    if (cl.format == "json") {
+      std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+    } else if (cl.format == "tsv") {
+      std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+    } else {
+      std::fputs("Bandwidth values\n", stdout);
+      for (double h : r.bandwidths) std::printf(" h = %f\n", h);
+    }
+    if (notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
+    if (std::ferror(stdout) || std::ferror(stderr)) break;  // reported below
   }
-  std::fprintf(stderr, "p-value: %f\n", Tpval);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, "cannot write standard output");
-  return 0;
+  return writes_failed() ? 1 : 0;
 }
 
 }  // namespace

@@ -117,15 +117,19 @@ int answer_common_options(const CommandLine& cl, const char* program, const char
     std::fprintf(stderr, "%s: %s\n", program, cl.error.c_str());
     return 2;
   }
-  if (cl.help) {
+  if (!cl.help && !cl.version) return -1;
+  if (cl.help)
     std::fputs(usage, stdout);
-    return 0;
-  }
-  if (cl.version) {
+  else
     std::printf("%s %s\n", program, ORVITH_VERSION);
-    return 0;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a full disk or a closed pipe
+    const int err = errno;
+    std::fprintf(stderr, "%s: cannot write standard output%s%s\n", program, err != 0 ? ": " : "",
+                 err != 0 ? std::strerror(err) : "");
+    return 1;
   }
-  return -1;
+  return 0;
 }
 
 }  // namespace testcore

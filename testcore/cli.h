@@ -55,7 +55,8 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
 
 // The options both programs answer alike: a bad option ("program: problem"
 // on standard error, status 2), --help (usage on standard output) and
-// --version. Returns the exit status when one of them ends the run, else -1.
+// --version (status 1 when standard output cannot be written). Returns the
+// exit status when one of them ends the run, else -1.
 int answer_common_options(const CommandLine& cl, const char* program, const char* usage);
 
 }  // namespace testcore

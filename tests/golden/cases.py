@@ -20,8 +20,9 @@ READ_ERR = "File reading error. Exiting...\n"
 # run); options are taken out of the arguments the way the program does it.
 USAGE_HEAD = "Usage: orvith_data FILE [M L Ker Trans B Nh hmin hmax] [options]\n"
 CASES = [
-    ("data_noargs", [], 1, READ_ERR),
-    ("data_missing", ["no_such_file.txt"], 1, READ_ERR),
+    ("data_noargs", [], 1, "orvith_data: no data file given (see --help)\n" + READ_ERR),
+    ("data_missing", ["no_such_file.txt"], 1,
+     "orvith_data: cannot open 'no_such_file.txt': No such file or directory\n" + READ_ERR),
     ("data_default", ["arch40.txt"], 0, None),
     ("data_kernel_c", ["arch40.txt", "2", "1", "c", "110", "30"], 0, None),
     ("data_kernel_d", ["arch40.txt", "2", "2", "double", "110", "30"], 0, None),
@@ -46,7 +47,7 @@ CASES = [
      "orvith_data: cannot obtain storage for B = 2000000000 replicates of Nh = 5 bandwidths\n"),
     ("data_bad_token", ["badtoken.txt"], 1, "orvith_data: line 3: 'x3' is not a number\n" + READ_ERR),
     ("data_nan_token", ["nantoken.txt"], 1, "orvith_data: line 2: 'nan' is not a finite number\n" + READ_ERR),
-    ("data_directory", ["."], 1, "orvith_data: the file cannot be read\n" + READ_ERR),
+    ("data_directory", ["."], 1, "orvith_data: cannot read '.': Is a directory\n" + READ_ERR),
     ("data_empty", ["empty.txt"], 1, "0 values read\norvith_data: a series of 0 values is too short "
      "for M = 3 and L = 1: at least 3 values are needed\n"),
     ("data_short", ["short2.txt", "2", "2"], 1, "2 values read\norvith_data: a series of 2 values is "
@@ -88,7 +89,7 @@ def expected(name, args, status, tail):
     text = open(os.path.join(HERE, STDIN.get(name, pos[0]))).read()
     out, perr = io.StringIO(), io.StringIO()
     with contextlib.redirect_stdout(out), contextlib.redirect_stderr(perr):
-        h, pv, tp = oracle.main(["oracle.py"] + pos, seed=seed, listing=not as_json, text=text)
+        h, pv, tp, q0 = oracle.main(["oracle.py"] + pos, seed=seed, listing=not as_json, text=text)
     if as_json:
         keys = ["M", "L", "Ker", "Trans", "B", "Nh", "hmin", "hmax"]
         given = dict(zip(keys, pos[1:]))
@@ -97,7 +98,8 @@ def expected(name, args, status, tail):
                "Trans": int(given.get("Trans", 110)) & 0xFF, "B": int(given.get("B", 100)),
                "Nh": int(given.get("Nh", 5)), "hmin": float(given.get("hmin", 0.5)),
                "hmax": float(given.get("hmax", 2.0)), "seed": seed, "bandwidths": h,
-               "pvalues": pv, "pvalue": tp}
+               "statistics": [float("%.8g" % q) for q in q0], "pvalues": pv, "pvalue": tp,
+               "warnings": []}
         out = io.StringIO(json.dumps(obj, separators=(",", ":")) + "\n")
     return out.getvalue(), err + "%d values read\n" % len(text.split()) + perr.getvalue()
 

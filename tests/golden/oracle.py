@@ -122,7 +122,7 @@ def lead_int(s):
 
 
 def main(argv, seed=1, listing=True, text=None):
-    """Runs one test; returns (bandwidths, observed p-values, overall p-value)."""
+    """Runs one test; returns (bandwidths, observed p-values, overall p-value, observed statistic)."""
     a = argv[1:]
     M = lead_int(a[1]) if len(a) > 1 else 3
     L = lead_int(a[2]) if len(a) > 2 else 1
@@ -162,7 +162,7 @@ def main(argv, seed=1, listing=True, text=None):
         for v in h:
             print(" h = %f" % v)
     sys.stderr.write("p-value: %f\n" % tp)
-    return h, pv0, tp
+    return h, pv0, tp, Q[0]
 
 
 if __name__ == "__main__":

@@ -1,0 +1,207 @@
+// options.cpp: see options.h.
+#include "orvith_data/options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvith_data {
+namespace {
+
+using testcore::OptionSpec;
+
+// The eight settings in their positional order (positions 2 to 9).
+struct Setting {
+  const char* option;
+  const char* shown;  // the setting's name in messages
+};
+constexpr Setting kSettings[] = {{"--dim", "M"},      {"--lag", "L"},        {"--kernel", "Ker"},
+                                 {"--transform", "Trans"}, {"--reps", "B"}, {"--bandwidths", "Nh"},
+                                 {"--hmin", "hmin"},  {"--hmax", "hmax"}};
+constexpr int kNumSettings = 8;
+
+std::string got(const std::string& text) { return ", got '" + text + "'"; }
+
+// Reads setting i (index into kSettings) from text into s.
+std::string read_setting(int i, const std::string& name, const std::string& text,
+                         testcore::TestSettings& s) {
+  switch (i) {
+    case 0: return strict_int(name, text, s.M);
+    case 1: return strict_int(name, text, s.L);
+    case 2: return strict_kernel(name, text, s.Ker);
+    case 3: return strict_transform(name, text, s.Trans);
+    case 4: return strict_int(name, text, s.B);
+    case 5: return strict_int(name, text, s.Nh);
+    case 6: return strict_positive(name, text, s.hmin);
+    default: return strict_positive(name, text, s.hmax);
+  }
+}
+
+int setting_index(const std::string& option) {
+  for (int i = 0; i < kNumSettings; ++i)
+    if (option == kSettings[i].option) return i;
+  return -1;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string read_column(const std::string& text, ColumnSpec& col) {
+  if (text.empty()) return "--column needs a column name or a number of at least 1" + got(text);
+  bool digits = true;
+  for (char c : text) digits = digits && c >= '0' && c <= '9';
+  if (digits) {
+    int n = 0;
+    if (!strict_int("--column", text, n).empty())
+      return "--column needs a column name or a number of at least 1" + got(text);
+  }
+  col.name = text;
+  return "";
+}
+
+std::string read_sep(const std::string& text, ColumnSpec& col) {
+  if (text == "tab" || text == "\\t" || text == "\t")
+    col.sep = '\t';
+  else if (text.size() == 1 && text[0] != '"' && text[0] != '\n' && text[0] != '\r')
+    col.sep = text[0];
+  else
+    return "--sep needs one character, or tab" + got(text);
+  return "";
+}
+
+}  // namespace
+
+std::string strict_int(const std::string& name, const std::string& text, int& out) {
+  const std::string refusal = name + " needs a whole number of at least 1" + got(text);
+  if (text.empty() || text.size() > 10) return refusal;
+  long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return refusal;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > 2147483647) return refusal;
+  out = static_cast<int>(v);
+  return "";
+}
+
+std::string strict_positive(const std::string& name, const std::string& text, double& out) {
+  const std::string refusal = name + " needs a positive finite number" + got(text);
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.' ||
+                        text[0] == '+'))
+    return refusal;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || !(v > 0) || errno == ERANGE) return refusal;
+  out = v;
+  return "";
+}
+
+std::string strict_kernel(const std::string& name, const std::string& text, char& out) {
+  if (text == "g" || text == "gauss") out = 'g';
+  else if (text == "c" || text == "cauchy") out = 'c';
+  else if (text == "d" || text == "doubexp") out = 'd';
+  else return name + " must be g, c, d, gauss, cauchy or doubexp" + got(text);
+  return "";
+}
+
+std::string strict_transform(const std::string& name, const std::string& text, char& out) {
+  if (text == "n" || text == "u" || text == "c" || text == "a") {
+    out = text[0];
+    return "";
+  }
+  if (text == "none") {
+    out = 0;
+    return "";
+  }
+  bool digits = !text.empty() && text.size() <= 3;
+  for (char c : text) digits = digits && c >= '0' && c <= '9';
+  if (digits && std::atoi(text.c_str()) <= 255) {
+    out = static_cast<char>(std::atoi(text.c_str()));
+    return "";
+  }
+  return name + " must be n, u, c, a, none or a code from 0 to 255" + got(text);
+}
+
+const std::vector<OptionSpec>& data_option_specs() {
+  static const std::vector<OptionSpec> kSpecs = {
+      {"--dim", "-m", true},       {"--lag", "-l", true},  {"--kernel", "-k", true},
+      {"--transform", "-t", true}, {"--reps", "-B", true}, {"--bandwidths", "", true},
+      {"--hmin", "", true},        {"--hmax", "", true},   {"--column", "", true},
+      {"--sep", "", true},         {"--quiet", "", false}};
+  return kSpecs;
+}
+
+DataOptions read_options(const testcore::CommandLine& cl) {
+  DataOptions o;
+  auto refuse = [&](const std::string& what) {
+    if (o.error.empty()) o.error = what;
+  };
+  bool given[kNumSettings] = {};
+  bool column_given = false, sep_given = false;
+  for (const testcore::NamedOption& n : cl.named) {
+    const int i = setting_index(n.name);
+    if (i >= 0) {
+      if (given[i]) refuse(n.name + " is given twice");
+      given[i] = true;
+      o.named = true;
+      refuse(read_setting(i, n.name, n.value, o.test));
+    } else if (n.name == "--column") {
+      if (column_given) refuse("--column is given twice");
+      column_given = true;
+      refuse(read_column(n.value, o.column));
+    } else if (n.name == "--sep") {
+      if (sep_given) refuse("--sep is given twice");
+      sep_given = true;
+      refuse(read_sep(n.value, o.column));
+    } else if (n.name == "--quiet") {
+      o.quiet = true;
+    }
+  }
+  if (sep_given && !column_given) refuse("--sep needs --column: without it a file is numbers separated by white space");
+
+  const std::vector<const char*>& arg = cl.positional;
+  if (!o.named) {  // the positional form, read as it always was
+    testcore::TestSettings& s = o.test;
+    const std::size_t n = arg.size();
+    if (n > 0) o.files.push_back(arg[0]);
+    if (n > 1) s.M = testcore::read_int(arg[1]);
+    if (n > 2) s.L = testcore::read_int(arg[2]);
+    if (n > 3) s.Ker = arg[3][0];
+    if (n > 4) s.Trans = testcore::read_trans(arg[4]);
+    if (n > 5) s.B = testcore::read_int(arg[5]);
+    if (n > 6) s.Nh = testcore::read_int(arg[6]);
+    if (n > 7) s.hmin = testcore::read_real(arg[7]);
+    if (n > 8) s.hmax = testcore::read_real(arg[8]);
+    return o;
+  }
+
+  bool from_stdin = false;
+  for (std::size_t p = 0; p < arg.size(); ++p) {
+    const std::string a = arg[p];
+    if (a == "-") {
+      if (from_stdin) refuse("'-' (standard input) is given twice");
+      from_stdin = true;
+    } else if (p >= 1 && p <= kNumSettings && !exists(a)) {
+      const int i = static_cast<int>(p) - 1;
+      testcore::TestSettings scratch;
+      if (read_setting(i, "", a, scratch).empty()) {
+        const Setting& st = kSettings[i];
+        if (given[i])
+          refuse(std::string(st.shown) + " is given both by position ('" + a + "') and by " + st.option);
+        else
+          refuse("'" + a + "' is no file but stands where " + st.shown +
+                 " goes; with settings given as options every argument names a data file: give " +
+                 st.shown + " by " + st.option);
+      }
+    }
+    o.files.push_back(a);
+  }
+  return o;
+}
+
+}  // namespace orvith_data

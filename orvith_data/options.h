@@ -1,0 +1,48 @@
+// options.h: the command line of orvith_data, in its two forms.
+//   const std::vector<testcore::OptionSpec>& data_option_specs();
+//   DataOptions read_options(const testcore::CommandLine& cl);
+// Positional form (no setting given by name): FILE [M L Ker Trans B Nh
+// hmin hmax], read leniently by the rules of testcore/settings.h, exactly
+// as the program always has; one file.
+// Named form (any of --dim, --lag, --kernel, --transform, --reps,
+// --bandwidths, --hmin, --hmax given): every positional argument names a
+// data file, and each value is read strictly: the whole text must be the
+// value, in its range, or the run is refused naming the option and the
+// text. A positional argument that is no file but reads as the setting of
+// its place ("x.txt 2 --lag 2") is refused, since the user meant it as one.
+// --column, --sep and --quiet work in both forms; they select how a file is
+// read and what is written, not the test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "orvith_data/datafile.h"
+#include "testcore/cli.h"
+#include "testcore/settings.h"
+
+namespace orvith_data {
+
+struct DataOptions {
+  testcore::TestSettings test;
+  bool named = false;              // the settings were given as options
+  std::vector<std::string> files;  // in order; "-" is standard input
+  ColumnSpec column;               // column.name empty: white-space separated numbers
+  bool quiet = false;              // no progress lines
+  std::string error;               // the first refusal (exit 2), "" when none
+};
+
+const std::vector<testcore::OptionSpec>& data_option_specs();
+
+// In the positional form the settings are not checked here (the program
+// checks them after writing "Opening file"), so that its messages keep
+// their order.
+DataOptions read_options(const testcore::CommandLine& cl);
+
+// Strict readers, each giving "" or the refusal phrase for option `name`.
+std::string strict_int(const std::string& name, const std::string& text, int& out);
+std::string strict_positive(const std::string& name, const std::string& text, double& out);
+std::string strict_kernel(const std::string& name, const std::string& text, char& out);
+std::string strict_transform(const std::string& name, const std::string& text, char& out);
+
+}  // namespace orvith_data

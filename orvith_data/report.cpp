@@ -1,0 +1,86 @@
+// report.cpp: see report.h. nlohmann/json does the escaping of the file
+// name and prints doubles in their shortest round-trip form; a statistic is
+// first rounded to 8 significant digits.
+#include "orvith_data/report.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace orvith_data {
+namespace {
+
+std::string shortest(double v) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+
+std::string letter_or_code(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
+}
+
+// A tsv field: as it is, or quoted with doubled quotes when it holds a tab,
+// a line end or a quote (as pandas and R's read.delim read it).
+std::string tsv_field(const std::string& s) {
+  if (s.find_first_of("\t\n\r\"") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string statistic_text(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.8g", v);
+  return buf;
+}
+
+std::string report_json(const std::string& file, int N, const testcore::TestSettings& s,
+                        std::int32_t seed, const SeriesResult& r,
+                        const std::vector<std::string>& warnings) {
+  nlohmann::ordered_json j;
+  j["file"] = file;
+  j["N"] = N;
+  j["M"] = s.M;
+  j["L"] = s.L;
+  j["Ker"] = std::string(1, s.Ker);
+  j["Trans"] = static_cast<unsigned char>(s.Trans);
+  j["B"] = s.B;
+  j["Nh"] = s.Nh;
+  j["hmin"] = s.hmin;
+  j["hmax"] = s.hmax;
+  j["seed"] = seed;
+  j["bandwidths"] = r.bandwidths;
+  std::vector<double> statistic;
+  for (double v : r.statistic) statistic.push_back(std::strtod(statistic_text(v).c_str(), nullptr));
+  j["statistics"] = statistic;  // a statistic that is not a number is written as null
+  j["pvalues"] = r.pvalues;
+  j["pvalue"] = r.pvalue;
+  j["warnings"] = warnings;
+  // Invalid UTF-8 in a file name is replaced rather than thrown on.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string report_tsv(const std::string& file, int N, const testcore::TestSettings& s,
+                       std::int32_t seed, const SeriesResult& r,
+                       const std::vector<std::string>& warnings) {
+  std::string warned;
+  for (const std::string& w : warnings) warned += (warned.empty() ? "" : "; ") + w;
+  const std::string head = tsv_field(file) + "\t" + std::to_string(N) + "\t" + std::to_string(s.M) +
+                           "\t" + std::to_string(s.L) + "\t" + letter_or_code(s.Ker) + "\t" +
+                           letter_or_code(s.Trans) + "\t" + std::to_string(s.B) + "\t" +
+                           std::to_string(s.Nh) + "\t" + shortest(s.hmin) + "\t" +
+                           shortest(s.hmax) + "\t" + std::to_string(seed) + "\t";
+  std::string out;
+  for (std::size_t k = 0; k < r.bandwidths.size(); ++k)
+    out += head + shortest(r.bandwidths[k]) + "\t" + statistic_text(r.statistic[k]) + "\t" +
+           shortest(r.pvalues[k]) + "\t" + shortest(r.pvalue) + "\t" + tsv_field(warned) + "\n";
+  return out;
+}
+
+}  // namespace orvith_data

@@ -1,0 +1,39 @@
+// report.h: a tested series' result for scripts.
+//   std::string report_json(file, N, settings, seed, result, warnings);
+//   std::string report_tsv(file, N, settings, seed, result, warnings);
+// JSON: one object on one line (so several files make JSON Lines): the
+// settings, the seed, the bandwidths, the observed statistic and p-value
+// per bandwidth, the overall p-value and the warnings.
+// tsv: one tab-separated row per bandwidth under the header kTsvColumns;
+// reals in their shortest exact form.
+// The statistic is written to 8 significant digits in both, not in its
+// shortest exact form: the fast and the reference engine agree on it to
+// about 1e-12 relative only, and the output must not depend on the engine
+// (test_series.h takes the plain value where the digits would differ).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvith_data/test_series.h"
+#include "testcore/settings.h"
+
+namespace orvith_data {
+
+inline constexpr const char* kTsvColumns =
+    "file\tN\tM\tL\tkernel\ttransform\tB\tNh\thmin\thmax\tseed\tbandwidth\tstatistic\tpvalue_h"
+    "\tpvalue\twarnings\n";
+
+// "%.8g" of v.
+std::string statistic_text(double v);
+
+std::string report_json(const std::string& file, int N, const testcore::TestSettings& s,
+                        std::int32_t seed, const SeriesResult& r,
+                        const std::vector<std::string>& warnings);
+
+std::string report_tsv(const std::string& file, int N, const testcore::TestSettings& s,
+                       std::int32_t seed, const SeriesResult& r,
+                       const std::vector<std::string>& warnings);
+
+}  // namespace orvith_data

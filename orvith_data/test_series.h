@@ -1,0 +1,36 @@
+// test_series.h: one series through the whole test.
+//   SeriesResult test_series(std::vector<double> x, const TestSettings& s,
+//                            const EngineOptions& engine, std::int32_t seed);
+// Checks that the series can be tested (long enough for the embedding, not
+// constant), applies the transform, checks the transformed values, builds
+// the bandwidth grid and runs the permutation test on a fresh stream
+// seeded from -seed. So every series gets the result a run on it alone
+// gives, wherever it stands among the files of a run.
+// The observed statistic is row 0 of Q after the test, except where its
+// printed digits (report.h) could differ between the fast and the plain
+// statistic: such an entry is the plain statistic's, so that the output is
+// the same with either engine.
+// Sets the process-wide N, M, L and Nh for the test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testcore/engine.h"
+#include "testcore/settings.h"
+
+namespace orvith_data {
+
+struct SeriesResult {
+  std::string error;               // why the series cannot be tested; "" when it was
+  std::vector<double> bandwidths;  // the grid, h[0] = hmax first
+  std::vector<double> statistic;   // the observed statistic per bandwidth (row 0 of Q, see below)
+  std::vector<double> pvalues;     // the observed series' p-value per bandwidth
+  double pvalue = 1.0;             // the overall p-value
+};
+
+SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
+                         const testcore::EngineOptions& engine, std::int32_t seed);
+
+}  // namespace orvith_data
