@@ -146,7 +146,7 @@ class Records {
         }
         if (quoted || !field.empty()) blank = false;
         r.fields.push_back(std::move(field));
-        if (i_ < n_ && p_[i_] == sep_) {  // another field follows, if only an empty one
+        if (i_ < n_ && p_[i_] == sep_ && sep_ != '\n') {  // another field follows, if only an empty one
           blank = false;
           ++i_;
           continue;
@@ -173,7 +173,7 @@ class Records {
 };
 
 // The separator of a file: a tab, comma or semicolon outside quotes on its
-// first non-blank line, in this order of preference; none gives one field a line.
+// first non-blank line, in this order of preference; none ('\n') gives one field a line.
 char detect_separator(const char* p, std::size_t n) {
   bool quoted = false, tab = false, comma = false, semicolon = false, seen = false;
   for (std::size_t i = 0; i < n; ++i) {

@@ -5,10 +5,12 @@ namespace orvith_data {
 
 inline constexpr const char* kUsage =
     R"(Usage: orvith_data FILE [M L Ker Trans B Nh hmin hmax] [options]
+       orvith_data [--dim M] [--lag L] [--kernel K] ... FILE... [options]
 
 Tests the series in FILE for serial independence and prints the overall
 p-value; small values speak against independence. FILE holds decimal numbers
-separated by white space, in time order; "-" reads standard input.
+separated by white space, in time order; "-" reads standard input. What the
+test computes and how to choose its settings: docs/method.md.
 
 Positional arguments (to give one, give every earlier one):
   FILE   the data file, or - for standard input
@@ -28,23 +30,40 @@ Positional arguments (to give one, give every earlier one):
   hmin   last bandwidth of the geometric grid, > 0         default 0.5
   hmax   first bandwidth of the grid, > 0                  default 2.0
 
-Options (anywhere on the line):
+Settings by name, read strictly (the whole value, in range, or exit 2); as
+--opt=value or --opt value. Given any of them, every other argument names a
+data file, tested in order, each as a run on it alone would:
+  -m, --dim M          -l, --lag L          -B, --reps B
+  -k, --kernel K       g, c, d, gauss, cauchy or doubexp
+  -t, --transform T    n, u, c, a, none, or a code from 0 to 255
+  --bandwidths Nh      --hmin H             --hmax H
+  They also warn (one line on standard error, and in the JSON and tsv
+  results) when B < 20, or the grid is far wider than transform u's scores.
+
+Reading and output (in either form):
+  --column=NAME|NUMBER  read one column of a CSV/TSV file, by its header
+                 name or its number from 1; an empty field or NA is refused
+  --sep=C        the column separator (default: tab, comma or semicolon,
+                 from the first line); --sep=tab for tabs
+  --format=json  one JSON object a line per file: settings, bandwidths,
+                 observed statistics and p-values, overall p-value, warnings
+  --format=tsv   a table with a header line and one row per file and
+                 bandwidth, for pandas' read_csv(sep="\t") or R's read.delim
+  --quiet        no progress lines; with --format, only errors on stderr
   --seed=S       start the random stream from -S, 1 <= S <= 2147483646
                  (default 1); different seeds give independent replicates
   --threads=N    use at most N threads (default: all cores); the result
                  never depends on it
-  --format=json  write one JSON object with the settings, bandwidths,
-                 per-bandwidth p-values and overall p-value on standard
-                 output, instead of the bandwidth listing
   --engine=reference  compute with the plain single-threaded statistic
   -h, --help     this text          --version     the version
 
 Output: the bandwidth listing on standard output; progress and the line
 "p-value: ..." on standard error.
 
-Exit status: 0 the test ran; 1 the file cannot be read, holds something
+Exit status: 0 the test ran; 1 a file cannot be read, holds something
 that is not a finite number, is too short for the embedding, is constant, or
-its storage cannot be had; 2 a setting or option outside its range.
+its storage cannot be had, or a result cannot be written; 2 a setting or
+option outside its range.
 )";
 
 }  // namespace orvith_data

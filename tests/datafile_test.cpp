@@ -43,3 +43,51 @@ TEST(ParseSeries, RefusesTokensThatAreNotFiniteNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+orvith_data::ReadResult column(const std::string& text, const std::string& name, char sep = 0) {
+  return orvith_data::parse_column(text.data(), text.size(), {name, sep});
+}
+
+TEST(ParseColumn, ChoosesTheColumnByNameOrNumber) {
+  const struct { const char* text; const char* column; char sep; std::vector<double> want; const char* note; } kCases[] = {
+      {"date,price\n2024-01-02,1.5\n2024-01-03,-2e-1\n", "price", 0, {1.5, -0.2}, "csv, header, by name"},
+      {"date,price\n2024-01-02,1.5\n2024-01-03,-2e-1\n", "2", 0, {1.5, -0.2}, "csv, header detected, by number"},
+      {"1.5,7\n2.5,8\n", "1", 0, {1.5, 2.5}, "csv without header"},
+      {"a\tb\n3\t4\n5\t6\n", "b", 0, {4, 6}, "tab detected before a comma"},
+      {"x;y\n1,5;2\n", "y", 0, {2}, "semicolon: commas are part of the field"},
+      {"\xEF\xBB\xBFv\r\n1\r\n\r\n2\r\n", "v", 0, {1, 2}, "byte-order mark, CRLF, a blank line"},
+      {"k|v\n\"a|b\"|3\n", "v", '|', {3}, "given separator, quoted separator"},
+      {"name,v\n\"say \"\"hi\"\"\", 4 \n\"two\nlines\",5\n", "v", 0, {4, 5}, "doubled quotes, blanks, a line end in quotes"},
+      {"\"p\",\"q\"\n\"1\",\"2\"\n", "q", 0, {2}, "quoted header and numbers"},
+      {"only\n9\n", "1", 0, {9}, "one column, no separator"},
+  };
+  for (const auto& c : kCases) {
+    const auto r = column(c.text, c.column, c.sep);
+    EXPECT_EQ(r.error, "") << c.note;
+    EXPECT_EQ(r.values, c.want) << c.note;
+  }
+}
+
+TEST(ParseColumn, RefusesGapsAndMisreadsWithTheirLine) {
+  const struct { const char* text; const char* column; const char* error; } kCases[] = {
+      {"t,v\n1,2\n2,NA\n", "v", "line 3: 'NA' in column 'v' marks a missing value, which cannot be "
+       "left out, since that would change the time spacing of the series"},
+      {"t,v\n1,\n", "v", "line 2: the field in column 'v' is empty; a missing value cannot be left "
+       "out, since that would change the time spacing of the series"},
+      {"NA,1\n", "1", "line 1: 'NA' in column 1 marks a missing value, which cannot be left out, "
+       "since that would change the time spacing of the series"},
+      {"t,v\n1,x2\n", "v", "line 2: 'x2' in column 'v' is not a number"},
+      {"t,v\n1,nan\n", "2", "line 2: 'nan' in column 2 is not a finite number"},
+      {"t,v\n1\n", "v", "line 2: no column 'v': the line has 1 field"},
+      {"1,2\n", "3", "line 1: no column 3: the line has 2 fields"},
+      {"t,v\n1,2\n", "w", "line 1: no column is named 'w' (the first line holds 't', 'v')"},
+      {"v,v\n1,2\n", "v", "line 1: two columns are named 'v'"},
+      {"t,v\n1,\"2\n", "v", "line 2: a quoted field is not closed"},
+      {"t,v\n1,\"2\"x\n", "v", "line 2: text after the closing quote of a field"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(column(c.text, c.column).error, c.error) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""End-to-end checks of orvith_data's named form, its tsv and JSON Lines
+results, delimited files, warnings and failure reporting.
+
+    data_cli.py ORVITH_DATA EXAMPLES_DIR [ORVITH_POWER]
+
+Exit status 0 when every check holds; each failure is printed.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+PROG, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+POWER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+READ_ERR = "File reading error. Exiting...\n"
+failures = []
+
+
+def run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, prog=PROG):
+    r = subprocess.run([prog] + args, cwd=EXAMPLES, stdout=stdout, stderr=stderr, text=True)
+    return r.returncode, r.stdout or "", r.stderr or ""
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+
+
+def tsv_rows(text):
+    lines = text.splitlines()
+    return lines[0].split("\t"), [line.split("\t") for line in lines[1:]]
+
+
+SETTINGS = ["-m", "2", "-t", "a", "-B", "30"]
+FILES = ["arch.txt", "noise.txt", "ticks.txt"]
+
+# The named form of one file writes what the positional form writes.
+pos = run(["arch.txt", "2", "1", "g", "97", "30"])
+named = run(SETTINGS + ["arch.txt"])
+check(pos == named, "named and positional form differ:\n%r\n%r" % (pos, named))
+
+# Several files: each file's rows and JSON line are those of a run on it alone.
+status, together, _ = run(SETTINGS + ["--format=tsv"] + FILES)
+check(status == 0, "tsv run failed")
+header, rows = tsv_rows(together)
+alone = []
+for f in FILES:
+    h, r = tsv_rows(run(SETTINGS + ["--format=tsv", f])[1])
+    check(h == header, "tsv header differs for %s" % f)
+    alone += r
+check(rows == alone, "several files' tsv rows differ from the single-file runs")
+lines = run(SETTINGS + ["--format=json"] + FILES)[1].splitlines()
+check(lines == [run(SETTINGS + ["--format=json", f])[1].rstrip("\n") for f in FILES],
+      "JSON Lines differ from the single-file runs")
+
+# tsv and JSON numbers equal the text output's.
+col = {name: i for i, name in enumerate(header)}
+for f, line in zip(FILES, lines):
+    obj = json.loads(line)
+    _, out, err = run(SETTINGS + [f])
+    listed = [float(v) for v in re.findall(r"^ h = (\S+)$", out, re.M)]
+    pvalue = float(re.search(r"^p-value: (\S+)$", err, re.M).group(1))  # to 6 decimals
+    mine = [r for r in rows if r[0] == f]
+    check(len(mine) == 5 and len(obj["statistics"]) == 5, "%s: not 5 bandwidths" % f)
+    check(["%f" % float(r[col["bandwidth"]]) for r in mine] == ["%f" % v for v in listed],
+          "%s: tsv bandwidths differ from the listing" % f)
+    check(["%f" % v for v in obj["bandwidths"]] == ["%f" % v for v in listed],
+          "%s: JSON bandwidths differ from the listing" % f)
+    check({"%f" % float(r[col["pvalue"]]) for r in mine} == {"%f" % pvalue} == {"%f" % obj["pvalue"]},
+          "%s: overall p-value differs from the text output" % f)
+    check([float(r[col["pvalue_h"]]) for r in mine] == obj["pvalues"],
+          "%s: per-bandwidth p-values differ between tsv and JSON" % f)
+    check([float(r[col["statistic"]]) for r in mine] == obj["statistics"],
+          "%s: statistics differ between tsv and JSON" % f)
+    check(all(-1.0 <= s < 1.0 for s in obj["statistics"]), "%s: statistic out of range" % f)
+
+# Same output with the reference engine.
+check(run(SETTINGS + ["--format=tsv", "--engine=reference"] + FILES)[1] == together,
+      "fast and reference engines give different tsv")
+
+# Warnings: named form only, one line each on stderr and in the results.
+_, out, err = run(["-B", "10", "-t", "u", "--format=json", "arch.txt"])
+warned = [l for l in err.splitlines() if l.startswith("orvith_data: warning: ")]
+check(len(warned) == 2 and "B = 10" in warned[0] and "--hmin 0.15 --hmax 0.6" in warned[1],
+      "warnings on stderr: %r" % err)
+check(["orvith_data: warning: " + w for w in json.loads(out)["warnings"]] == warned,
+      "JSON warnings differ from stderr's")
+_, out, _ = run(["-B", "10", "--format=tsv", "arch.txt"])
+check(all(r[-1].startswith("with B = 10") for r in tsv_rows(out)[1]), "tsv warnings column")
+check("warning" not in run(["arch.txt", "3", "1", "g", "117", "10"])[2],
+      "the positional form warns")
+check("warning" not in run(["-t", "u", "--hmin", "0.15", "--hmax", "0.6", "arch.txt"])[2],
+      "a fitting rank-score grid is warned about")
+
+# --quiet: no progress; with a --format, nothing but errors on stderr.
+status, out, err = run(["--quiet", "-B", "10", "--format=tsv", "arch.txt"])
+check(status == 0 and err == "" and out.count("\n") == 6, "--quiet --format=tsv: %r" % err)
+check(run(["--quiet", "arch.txt", "2"])[2] == run(["arch.txt", "2"])[2].split("300 values read\n")[1],
+      "--quiet text leaves more than the progress out")
+
+with tempfile.TemporaryDirectory() as tmp:
+    # A column of a CSV or TSV file tests as the plain file of its values.
+    values = open(os.path.join(EXAMPLES, "arch.txt")).read().split()
+    csv = os.path.join(tmp, "prices.csv")
+    open(csv, "w").write("date,\"price, close\"\n" +
+                         "".join('2024-%d,"%s"\n' % (i, v) for i, v in enumerate(values)))
+    tsv = os.path.join(tmp, "prices.tsv")
+    open(tsv, "w").write("".join("%d\t%s\n" % (i, v) for i, v in enumerate(values)))
+    plain = run(SETTINGS + ["--format=json", "arch.txt"])[1]
+    for args in (["--column=price, close", csv], ["--column", "2", csv], ["--column=2", tsv]):
+        got = run(SETTINGS + ["--format=json"] + args)[1]
+        check(got and json.loads(got)["pvalues"] == json.loads(plain)["pvalues"],
+              "column %r differs from the plain file" % args)
+    gap = os.path.join(tmp, "gap.csv")
+    open(gap, "w").write("t,v\n1,0.5\n2,NA\n3,1\n")
+    status, out, err = run(["-m", "2", "--column=v", "--quiet", gap])
+    check(status == 1 and out == "" and err.startswith("orvith_data: %s: line 3: 'NA' in column 'v'" % gap)
+          and err.endswith(READ_ERR), "NA field: %r" % err)
+
+    # Failures: an unopenable file names itself and the reason, first of all files.
+    status, out, err = run(["-m", "2", "arch.txt", "no_such.txt", "noise.txt"])
+    check(status == 1 and out.count("Bandwidth values") == 1 and err.endswith(
+        "Opening file no_such.txt\norvith_data: cannot open 'no_such.txt': No such file or directory\n"
+        + READ_ERR), "unopenable second file: %r" % err)
+    status, out, err = run(["noisy.txt"])
+    check((status, out, err) == (1, "", "Opening file noisy.txt\norvith_data: cannot open 'noisy.txt': "
+                                 "No such file or directory\n" + READ_ERR), "missing file: %r" % err)
+
+# Failed writes end with status 1, with a message while stderr takes one.
+with open("/dev/full", "w") as full:
+    for args in (["arch.txt", "2", "1", "g", "110", "20"], ["--format=tsv", "-B", "20", "arch.txt"],
+                 ["--help"], ["--version"]):
+        status, _, err = run(args, stdout=full)
+        check(status == 1 and err.endswith("orvith_data: cannot write standard output: "
+                                           "No space left on device\n"), "stdout full %r: %d %r" % (args, status, err))
+    status, out, _ = run(["arch.txt", "2", "1", "g", "110", "20"], stderr=full)
+    check(status == 1 and out.startswith("Bandwidth values\n"), "stderr full: status %d" % status)
+    if POWER:
+        status, _, err = run(["--version"], stdout=full, prog=POWER)
+        check(status == 1 and "cannot write standard output" in err, "orvith_power --version, stdout full")
+
+for f in failures:
+    print("FAIL:", f)
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
