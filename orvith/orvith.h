@@ -78,25 +78,6 @@ struct TestResult {
 
 TestResult test(std::span<const double> x, const TestOptions& opt = {});
 
-struct PowerOptions {
-  int dim = 3;
-  int lag = 1;
-  Kernel kernel = Kernel::gauss;
-  Transform transform = Transform::normalise;
-  int reps = 100;                    // B per test
-  int nsim = 1000;                   // simulated series per process and length, >= 1
-  int bandwidths = 5;
-  double hmin = 0.5;
-  double hmax = 2.0;
-  std::int32_t seed = 1;             // every process starts its stream from the state -seed
-  int threads = 0;
-  Engine engine = Engine::fast;
-  std::vector<int> models = {};      // processes 0..13 to run, in this order; empty: all 14
-  std::vector<int> lengths = {};     // tested series lengths; empty: each process's own (100, 50, 20)
-  std::vector<double> alpha = {0.05};  // levels; a p-value <= alpha rejects
-  InterruptHook interrupt = {};
-};
-
 // One row of the power study's table (orvith_power --format=tsv): one
 // process, tested length, level and bandwidth. Powers are rejection
 // frequencies over nsim series, with 95% Wilson score intervals.
@@ -116,6 +97,40 @@ struct PowerRecord {
   int rejections = 0;                // series rejected by the combined test (same on every row of a block)
   double power = 0, power_lo = 0, power_hi = 0;
   int not_a_number = 0;              // series whose statistic was not a number (counted as no rejection)
+};
+
+struct PowerOptions {
+  int dim = 3;
+  int lag = 1;
+  Kernel kernel = Kernel::gauss;
+  Transform transform = Transform::normalise;
+  int reps = 100;                    // B per test
+  int nsim = 1000;                   // simulated series per process and length, >= 1
+  int bandwidths = 5;
+  double hmin = 0.5;
+  double hmax = 2.0;
+  std::int32_t seed = 1;             // every process starts its stream from the state -seed
+  int threads = 0;
+  Engine engine = Engine::fast;
+  std::vector<int> models = {};      // processes 0..13 to run (in ascending order, whatever the order here); empty: all 14
+  std::vector<int> lengths = {};     // tested series lengths, in this order; empty: each process's own (100, 50, 20)
+  std::vector<double> alpha = {0.05};  // levels; a p-value <= alpha rejects
+  InterruptHook interrupt = {};
+
+  // For a program that reports as the study goes; every hook may be empty,
+  // all are called on the calling thread, in the order of the study. A
+  // block is one process at one tested length.
+  std::function<void(int model, int n)> on_block_start = {};
+  std::function<void(int nsim)> on_simulation = {};  // simulation nsim of the block is counted
+  std::function<void(std::span<const PowerRecord> rows)> on_block = {};  // a block's rows, alpha-major
+  int skip_blocks = 0;  // resuming: the first blocks that would run are not run (nor returned)
+  // Several processes sharing one study (MPI ranks): this one tests the
+  // simulations i with i % shares == share, and combine sums the counts of
+  // all of them in place, as integers: per level the combined rejections,
+  // then per level and bandwidth the bandwidth's own, then the series
+  // whose statistic was not a number.
+  int shares = 1, share = 0;
+  std::function<void(std::vector<long long>& counts)> combine = {};
 };
 
 std::vector<PowerRecord> power(const PowerOptions& opt = {});

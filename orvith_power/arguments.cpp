@@ -1,8 +1,12 @@
 // arguments.cpp: see arguments.h.
 #include "orvith_power/arguments.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
+#include "orvith_power/processes.h"
 #include "testcore/settings.h"
 
 namespace orvith_power {
@@ -26,17 +30,91 @@ StudySettings read_arguments(const std::vector<const char*>& arg) {
   return s;
 }
 
+namespace {
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// A whole decimal number, digits only (no sign, no space).
+bool whole(const std::string& s, long long& v) {
+  if (s.empty() || s.size() > 12) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  v = std::stoll(s);
+  return true;
+}
+
+}  // namespace
+
+std::string read_int_list(const std::string& text, int lo, int hi, bool ranges,
+                          std::vector<int>& out) {
+  for (const std::string& item : split(text)) {
+    const std::size_t dash = ranges ? item.find('-') : std::string::npos;
+    long long a = 0, b = 0;
+    const bool ok = dash == std::string::npos
+                        ? whole(item, a) && (b = a, true)
+                        : whole(item.substr(0, dash), a) && whole(item.substr(dash + 1), b);
+    if (!ok) return "'" + item + "' is not a whole number" + (ranges ? " or a range a-b" : "");
+    if (a > b) return "the range '" + item + "' runs backwards";
+    if (a < lo || b > hi)
+      return "'" + item + "' is outside " + std::to_string(lo) + " to " + std::to_string(hi);
+    for (long long v = a; v <= b; ++v) out.push_back(static_cast<int>(v));
+  }
+  return "";
+}
+
+std::string read_level_list(const std::string& text, std::vector<double>& out) {
+  for (const std::string& item : split(text)) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = item.empty() ? 0 : std::strtod(item.c_str(), &end);
+    if (item.empty() || *end != '\0' || errno != 0 || !(v > 0 && v <= 1))
+      return "'" + item + "' is not a level above 0 and at most 1";
+    out.push_back(v);
+  }
+  return "";
+}
+
 std::string check_study_settings(const StudySettings& s) {
   if (std::string bad = testcore::check_settings(s.test); !bad.empty()) return bad;
   if (s.Nsim < 1) return "Nsim must be an integer of at least 1, got " + std::to_string(s.Nsim);
+  for (int m : s.models)
+    if (m < 0 || m >= kModels) return "the processes are 0 to 13, got " + std::to_string(m);
+  for (int n : s.lengths)
+    if (n < kMinLength || n > kMaxLength)
+      return "lengths must be from " + std::to_string(kMinLength) + " to " +
+             std::to_string(kMaxLength) + ", got " + std::to_string(n);
+  if (s.alpha.empty()) return "at least one level is needed";
+  for (double a : s.alpha)
+    if (!(a > 0 && a <= 1)) return "levels must be above 0 and at most 1";
   // M, L >= 1 here, so the lag span fits easily in 64 bits.
   const std::int64_t span = (static_cast<std::int64_t>(s.test.M) - 1) * s.test.L;
-  if (span >= kShortestTested)
-    return "M = " + std::to_string(s.test.M) + " and L = " + std::to_string(s.test.L) +
-           " give (M - 1) L = " + std::to_string(span) + ", which must be below " +
-           std::to_string(kShortestTested) + ": models 11 to 13 test series of " +
-           std::to_string(kShortestTested) + " values";
-  return "";
+  const std::string give = "M = " + std::to_string(s.test.M) + " and L = " +
+                           std::to_string(s.test.L) + " give (M - 1) L = " + std::to_string(span);
+  int shortest = 0, shortest_model = 0;
+  for (const Block& b : chosen_blocks(s)) {
+    if (shortest == 0 || b.length.tested < shortest) {
+      shortest = b.length.tested;
+      shortest_model = b.model;
+    }
+  }
+  if (span < shortest) return "";
+  if (!s.lengths.empty())
+    return give + ", which must be below the shortest tested length, " + std::to_string(shortest);
+  if (shortest == kShortestTested)
+    return give + ", which must be below " + std::to_string(kShortestTested) +
+           ": models 11 to 13 test series of " + std::to_string(kShortestTested) + " values";
+  return give + ", which must be below " + std::to_string(shortest) + ": model " +
+         std::to_string(shortest_model) + " tests series of " + std::to_string(shortest) +
+         " values";
 }
 
 }  // namespace orvith_power

@@ -1,56 +1,200 @@
 // orvith_power: Monte Carlo power study of the permutation test over the
 // 14 built-in processes.
 //   orvith_power [M L Ker Trans B Nsim Nh hmin hmax] [options]
-// The report goes to standard output, progress to standard error. Exit
-// status: 0 when the study ran; 1 when its storage cannot be obtained or
-// standard output cannot be written; 2 for settings or options outside
-// their range, refused before anything is written to standard output.
+// The report goes to standard output (or, resuming, to the table being
+// completed), progress to standard error. Exit status: 0 when the study
+// ran; 1 when its storage cannot be obtained or its output cannot be
+// written or read; 2 for settings or options outside their range, refused
+// before anything is written; 128 + the signal's number when SIGINT or
+// SIGTERM stopped it between simulations (the finished blocks stay
+// written). Built with ORVITH_MPI, every rank runs this same program on
+// its share of each block's simulations and rank 0 alone writes.
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
+#include "orvith/orvith.h"
 #include "orvith_power/arguments.h"
+#include "orvith_power/output.h"
+#include "orvith_power/processes.h"
+#include "orvith_power/resume.h"
 #include "orvith_power/study.h"
 #include "orvith_power/usage.h"
 #include "testcore/cli.h"
-#include "testcore/engine.h"
-#include "testcore/settings.h"
-#include "testcore/storage.h"
+
+#ifdef ORVITH_MPI
+#include <mpi.h>
+#endif
 
 namespace {
 
-using namespace testcore;
+using namespace orvith_power;
+
+int rank = 0;
+#ifdef ORVITH_MPI
+int ranks = 1;
+#endif
+StudyOutput output;
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int sig) { stop_signal = sig; }
 
 int fail(int status, const std::string& what) {
-  std::fprintf(stderr, "orvith_power: %s\n", what.c_str());
+  if (rank != 0) return status;
+  output.note("orvith_power: " + what);
+  output.finish();
+  return status;
+}
+
+const std::vector<testcore::OptionSpec> kOwnOptions = {
+    {"--models", "", true}, {"--length", "", true}, {"--alpha", "", true}, {"--resume", "", true}};
+
+// The finished blocks of the table being resumed, all ranks agreeing.
+// Returns an exit status, or -1 to go on.
+int resume_point(const std::string& path, const StudySettings& s, ResumePoint& at) {
+  int status = -1;
+  if (rank == 0) {
+    std::ifstream in(path, std::ios::binary);
+    std::string table;
+    if (in) table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      status = fail(1, "cannot read " + path);
+    } else if (const std::string bad = check_resume(table, s, at); !bad.empty()) {
+      status = fail(2, "--resume: " + path + " does not hold the beginning of this study: " + bad);
+    }
+  }
+#ifdef ORVITH_MPI
+  long long shared[2] = {status, at.blocks};
+  MPI_Bcast(shared, 2, MPI_LONG_LONG, 0, MPI_COMM_WORLD);
+  status = static_cast<int>(shared[0]);
+  at.blocks = static_cast<int>(shared[1]);
+#endif
   return status;
 }
 
 int run(int argc, char** argv) {
-  const CommandLine cl = parse_command_line(argc, argv, "text|tsv");
-  if (const int status = answer_common_options(cl, "orvith_power", orvith_power::kUsage); status >= 0) return status;
+  output.progress = rank == 0 ? stderr : nullptr;
+  const testcore::CommandLine cl = testcore::parse_command_line(argc, argv, "text|tsv", kOwnOptions);
+  if (rank != 0 && (!cl.error.empty() || cl.help || cl.version)) return cl.error.empty() ? 0 : 2;
+  if (const int status = testcore::answer_common_options(cl, "orvith_power", kUsage); status >= 0) return status;
 
-  orvith_power::StudySettings s = orvith_power::read_arguments(cl.positional);
+  StudySettings s = read_arguments(cl.positional);
   s.seed = cl.seed;
   s.tsv = cl.format == "tsv";
-  if (const std::string bad = orvith_power::check_study_settings(s); !bad.empty()) return fail(2, bad);
-  const TestSettings& t = s.test;
-  apply(t);
+  std::string resume;
+  bool levels_given = false;
+  for (const testcore::NamedOption& o : cl.named) {
+    std::string bad;
+    if (o.name == "--models") {
+      s.models.clear();
+      bad = read_int_list(o.value, 0, kModels - 1, true, s.models);
+    } else if (o.name == "--length") {
+      s.lengths.clear();
+      bad = read_int_list(o.value, kMinLength, kMaxLength, false, s.lengths);
+    } else if (o.name == "--alpha") {
+      s.alpha.clear();
+      levels_given = true;
+      bad = read_level_list(o.value, s.alpha);
+    } else if (o.name == "--resume") {
+      resume = o.value;
+      if (resume.empty()) bad = "needs the name of the table to complete";
+    }
+    if (!bad.empty()) return fail(2, o.name + ": " + bad);
+  }
+  std::sort(s.models.begin(), s.models.end());
+  s.models.erase(std::unique(s.models.begin(), s.models.end()), s.models.end());
+  if (!resume.empty()) {
+    if (cl.format == "text") return fail(2, "--resume completes a table: it needs --format=tsv");
+    s.tsv = true;
+  }
+  if (const std::string bad = check_study_settings(s); !bad.empty()) return fail(2, bad);
 
-  if (const std::string bad = test_storage_problem(t.B, t.Nh); !bad.empty()) return fail(1, bad);
+  orvith::PowerOptions opt = power_options(s, {cl.reference, cl.threads});
 
-  orvith_power::run_study(s, EngineOptions{cl.reference, cl.threads}, stdout, stderr);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(1, "cannot write standard output");
+  output.tsv = s.tsv;
+  output.show_level = levels_given;
+  output.show_length = !s.lengths.empty();
+  output.Trans = s.test.Trans;
+  output.seed = s.seed;
+  output.out = rank == 0 ? stdout : nullptr;
+  output.progress = rank == 0 ? stderr : nullptr;
+
+  std::FILE* table = nullptr;
+  if (!resume.empty()) {
+    ResumePoint at;
+    if (const int status = resume_point(resume, s, at); status >= 0) return status;
+    opt.skip_blocks = at.blocks;
+    if (rank == 0) {
+      // Cut what a killed run may have left after the last whole block,
+      // then append the rest of the study.
+      std::FILE* f = std::fopen(resume.c_str(), "r+b");
+      if (!f || std::fflush(f) != 0 || ftruncate(fileno(f), static_cast<off_t>(at.keep)) != 0 ||
+          std::fclose(f) != 0)
+        return fail(1, "cannot write " + resume);
+      table = std::fopen(resume.c_str(), "ab");
+      if (!table) return fail(1, "cannot write " + resume);
+      output.out = table;
+      output.header = at.keep == 0;
+    }
+  }
+#ifdef ORVITH_MPI
+  opt.shares = ranks;
+  opt.share = rank;
+  opt.combine = [](std::vector<long long>& counts) {
+    std::vector<long long> sum(counts.size());
+    MPI_Reduce(counts.data(), sum.data(), static_cast<int>(counts.size()), MPI_LONG_LONG, MPI_SUM, 0,
+               MPI_COMM_WORLD);
+    if (rank == 0) counts = sum;
+  };
+#else
+  // Stop between simulations, not in the middle of a row.
+  std::signal(SIGINT, on_stop_signal);
+  std::signal(SIGTERM, on_stop_signal);
+  opt.interrupt = [] { return stop_signal != 0; };
+#endif
+  attach(opt, output);
+
+  try {
+    orvith::power(opt);
+  } catch (const orvith::StorageError& e) {
+    return fail(1, e.what());
+  } catch (const orvith::SettingsError& e) {
+    return fail(2, e.what());
+  } catch (const orvith::Interrupted&) {
+    return fail(128 + stop_signal, "interrupted; the blocks that finished are written");
+  } catch (const WriteError&) {
+    return fail(1, resume.empty() ? "cannot write standard output" : "cannot write " + resume);
+  }
+  if (table && std::fclose(table) != 0) return fail(1, "cannot write " + resume);
+  if (rank == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    return fail(1, "cannot write standard output");
+  output.finish();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ORVITH_MPI
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+#endif
+  int status;
   try {
-    return run(argc, argv);
+    status = run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return fail(1, "out of memory");
+    status = fail(1, "out of memory");
   }
+#ifdef ORVITH_MPI
+  MPI_Finalize();
+#endif
+  return status;
 }

@@ -24,7 +24,13 @@
 namespace orvith_power {
 
 inline constexpr int kModels = 14;
-inline constexpr int kSeriesCapacity = 100;  // longest series, and room for every burn-in
+inline constexpr int kSeriesCapacity = 100;  // longest default series, and room for every burn-in
+
+// The processes' short names, as the tidy table prints them.
+inline constexpr const char* kModelNames[kModels] = {
+    "IID normal",   "NLMA(1)",    "NLMA(2)", "product MA(2)",  "AR(1)",
+    "NLAR(1)",      "sign AR(1)", "bilinear", "ARCH(1)",       "GARCH(1,1)",
+    "TAR(1)",       "logistic",   "Henon",   "Henon + noise"};
 
 void makeseries0(testcore::Stream& rng, double* x, int n);
 void makeseries1(testcore::Stream& rng, double* x, int n);

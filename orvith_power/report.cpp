@@ -3,19 +3,16 @@
 
 #include <cctype>
 #include <charconv>
-#include <string>
+#include <cstdio>
 
 namespace orvith_power {
-
-void write_model_report(std::FILE* out, const ModelReport& r) {
-  std::fprintf(out, "\nOverall power: %f\n", r.power);
-  std::fputs(kReportHeader, out);
-  for (int k = 0; k < r.Nh; ++k)
-    std::fprintf(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, r.Ker, r.Trans, r.N,
-                 r.Nh, r.hmin, r.hmax, r.Nsim, r.B, r.M, r.L, r.power, r.h[k], r.powerh[k]);
-}
-
 namespace {
+
+void append(std::string& out, const char* fmt, auto... v) {
+  char buf[512];
+  const int n = std::snprintf(buf, sizeof buf, fmt, v...);
+  out.append(buf, static_cast<std::size_t>(n));
+}
 
 std::string shortest(double v) {
   char buf[32];
@@ -30,14 +27,40 @@ std::string letter_or_code(char c) {
 
 }  // namespace
 
-void write_model_tsv(std::FILE* out, const ModelReport& r, bool header) {
-  if (header) std::fputs(kTsvColumns, out);
-  const std::string ker = letter_or_code(r.Ker), trans = letter_or_code(r.Trans);
-  for (int k = 0; k < r.Nh; ++k)
-    std::fprintf(out, "%d\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", r.model,
-                 ker.c_str(), trans.c_str(), r.N, r.Nh, shortest(r.hmin).c_str(),
-                 shortest(r.hmax).c_str(), r.Nsim, r.B, r.M, r.L, shortest(r.h[k]).c_str(),
-                 shortest(r.powerh[k]).c_str(), shortest(r.power).c_str());
+std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const orvith::PowerRecord& r = rows[i];
+    if (i == 0 || r.alpha != rows[i - 1].alpha) {
+      if (show_level)
+        append(out, "\nOverall power at level %g: %f\n", r.alpha, r.power);
+      else
+        append(out, "\nOverall power: %f\n", r.power);
+      out += kReportHeader;
+    }
+    // %c of a '\0' writes the byte itself, which snprintf's count includes.
+    append(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, r.kernel, r.transform, r.n,
+           r.bandwidths, r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.power, r.bandwidth,
+           r.power_h);
+  }
+  return out;
+}
+
+std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed) {
+  std::string out;
+  for (const orvith::PowerRecord& r : rows) {
+    out += std::to_string(r.model) + '\t' + letter_or_code(r.kernel) + '\t' +
+           letter_or_code(r.transform) + '\t' + std::to_string(r.n) + '\t' +
+           std::to_string(r.bandwidths) + '\t' + shortest(r.hmin) + '\t' + shortest(r.hmax) + '\t' +
+           std::to_string(r.nsim) + '\t' + std::to_string(r.reps) + '\t' + std::to_string(r.dim) +
+           '\t' + std::to_string(r.lag) + '\t' + shortest(r.bandwidth) + '\t' + shortest(r.power_h) +
+           '\t' + shortest(r.power) + '\t' + r.name + '\t' + shortest(r.alpha) + '\t' +
+           std::to_string(r.rejections_h) + '\t' + shortest(r.power_h_lo) + '\t' +
+           shortest(r.power_h_hi) + '\t' + std::to_string(r.rejections) + '\t' +
+           shortest(r.power_lo) + '\t' + shortest(r.power_hi) + '\t' +
+           std::to_string(r.not_a_number) + '\t' + std::to_string(seed) + '\n';
+  }
+  return out;
 }
 
 }  // namespace orvith_power

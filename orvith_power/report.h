@@ -1,14 +1,20 @@
-// report.h: one model's block of the power report.
-//   void write_model_report(std::FILE* out, const ModelReport& r);
-//   void write_model_tsv(std::FILE* out, const ModelReport& r, bool header);
-// The block is an empty line, "Overall power: %f", an empty line, the fixed
-// header of 14 column names, then one row per bandwidth:
+// report.h: a block of the power report, as text or as rows of the tidy table.
+//   std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level);
+//   std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed);
+// rows are one block of the study (one process at one length), level-major,
+// Nh rows per level. Each level's text block is an empty line, "Overall
+// power: %f" (with show_level, "Overall power at level %g: %f"), an empty
+// line, the fixed header of 14 column names, then one row per bandwidth:
 //   Mod Ker Trans N Nh hmin hmax Nsim B M L power h[k] powerh[k]
 // Ker and Trans are printed as characters (%c), so a Trans code that selects
 // no transform prints the byte of that code, 0 included.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "orvith/orvith.h"
 
 namespace orvith_power {
 
@@ -16,32 +22,25 @@ namespace orvith_power {
 inline constexpr const char* kReportHeader =
     "\nModel Kernel Transform N Nh minh maxh Nsim B M L Power h[i] Power[i]\n";
 
-struct ModelReport {
-  int model;
-  char Ker;
-  char Trans;
-  int N;                 // length of the tested series
-  int Nh;
-  double hmin;           // as shown: (hmin / hmax) * hmax
-  double hmax;
-  int Nsim;
-  int B;
-  int M;
-  int L;
-  double power;          // overall rejection frequency
-  const double* h;       // Nh bandwidths
-  const double* powerh;  // Nh per-bandwidth rejection frequencies
-};
-
-void write_model_report(std::FILE* out, const ModelReport& r);
+std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level);
 
 // The same numbers as a tidy table for R, pandas or a spreadsheet: one row
-// per model and bandwidth, tab-separated, under one header line (written
-// when header is true) naming the columns below. Reals are printed in their
-// shortest round-trip form; a Trans or Ker code that is not a printable
-// character is printed as its number.
+// per process, length, level and bandwidth, tab-separated, under one
+// header line naming the columns below. The first fourteen are the table's
+// first columns of old, in their old order; the others follow. Reals are
+// printed in their shortest round-trip form; a Trans or Ker code that is
+// not a printable character is printed as its number. The Wilson 95%
+// intervals are power_h_lo..power_h_hi and power_lo..power_hi; not_a_number
+// counts the series whose statistic was not a number (no rejection).
 inline constexpr const char* kTsvColumns =
-    "model\tkernel\ttransform\tN\tNh\thmin\thmax\tNsim\tB\tM\tL\tbandwidth\tpower_h\tpower\n";
-void write_model_tsv(std::FILE* out, const ModelReport& r, bool header);
+    "model\tkernel\ttransform\tN\tNh\thmin\thmax\tNsim\tB\tM\tL\tbandwidth\tpower_h\tpower"
+    "\tname\talpha\trejections_h\tpower_h_lo\tpower_h_hi\trejections\tpower_lo\tpower_hi"
+    "\tnot_a_number\tseed\n";
+// The number of fields before the counts and powers of a row: the settings
+// and the block's identity (model .. L, bandwidth), which a resumed table
+// must agree on, are fields 0-11, 14, 15 and 23.
+inline constexpr int kTsvFields = 24;
+
+std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed);
 
 }  // namespace orvith_power

@@ -4,10 +4,14 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 #include "orvith_power/processes.h"
-#include "orvith_power/report.h"
 #include "testcore/permtest.h"
 #include "testcore/stream_fast.h"
 #include "testcore/transforms.h"
@@ -17,15 +21,49 @@ namespace orvith_power {
 using testcore::EngineOptions;
 using testcore::Stream;
 
+std::vector<int> chosen_models(const StudySettings& s) {
+  if (!s.models.empty()) return s.models;
+  std::vector<int> all(kModels);
+  for (int m = 0; m < kModels; ++m) all[m] = m;
+  return all;
+}
+
 SeriesLength series_length(int model) {
   if (model == 6) return {50, 50};
   if (model >= 11) return {kSeriesCapacity, 20};  // the maps are tested on their first 20 values
   return {kSeriesCapacity, kSeriesCapacity};
 }
 
-Workspace::Workspace(const StudySettings& s)
-    : x(kSeriesCapacity),
-      x1(kSeriesCapacity),
+SeriesLength series_length(int model, int n) {
+  if (n <= 0) return series_length(model);
+  return {n, n};
+}
+
+int series_capacity(int generated) { return std::max(generated, kSeriesCapacity); }
+
+std::vector<Block> all_blocks(const StudySettings& s) {
+  std::vector<Block> b;
+  for (int model = 0; model < kModels; ++model) {
+    if (s.lengths.empty()) {
+      b.push_back({model, series_length(model)});
+    } else {
+      for (int n : s.lengths) b.push_back({model, series_length(model, n)});
+    }
+  }
+  return b;
+}
+
+std::vector<Block> chosen_blocks(const StudySettings& s) {
+  const std::vector<int> models = chosen_models(s);
+  std::vector<Block> b;
+  for (const Block& block : all_blocks(s))
+    if (std::find(models.begin(), models.end(), block.model) != models.end()) b.push_back(block);
+  return b;
+}
+
+Workspace::Workspace(const StudySettings& s, int capacity)
+    : x(static_cast<std::size_t>(capacity)),
+      x1(static_cast<std::size_t>(capacity)),
       h(static_cast<std::size_t>(s.test.Nh)),
       Q(static_cast<std::size_t>(s.test.B) * s.test.Nh),
       pval(static_cast<std::size_t>(s.test.B) * s.test.Nh),
@@ -34,8 +72,11 @@ Workspace::Workspace(const StudySettings& s)
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
 }
 
-int prepare_series(int model, char Trans, Stream& rng, double* x) {
-  const SeriesLength len = series_length(model);
+Counts::Counts(int levels, int Nh)
+    : overall(static_cast<std::size_t>(levels), 0),
+      per_bandwidth(static_cast<std::size_t>(levels) * Nh, 0) {}
+
+int prepare_series(int model, SeriesLength len, char Trans, Stream& rng, double* x) {
   testcore::N = len.generated;
   series_for(model)(rng, x, testcore::N);
   testcore::N = len.tested;
@@ -49,122 +90,204 @@ double test_series(const StudySettings& s, const EngineOptions& engine, Stream& 
                                 ws.T.data(), ws.h.data(), s.test.B, s.test.Ker);
 }
 
-void count_rejections(double Tpval, const double* pval0, int Nh, Counts& c) {
-  for (int k = 0; k < Nh; ++k)
-    if (pval0[k] <= kLevel) ++c.per_bandwidth[k];
-  if (Tpval <= kLevel) ++c.overall;
-}
-
-void simulate(int model, const StudySettings& s, const EngineOptions& engine, Stream& rng,
-              Workspace& ws, Counts& c) {
-  const int n = prepare_series(model, s.test.Trans, rng, ws.x.data());
-  const double Tpval = test_series(s, engine, rng, ws.x.data(), n, ws);
-  count_rejections(Tpval, ws.pval.data(), s.test.Nh, c);
+void count_rejections(const std::vector<double>& alpha, double Tpval, const double* pval0,
+                      const double* Q0, int Nh, Counts& c) {
+  for (int k = 0; k < Nh; ++k) {
+    if (std::isnan(Q0[k])) {
+      ++c.not_a_number;
+      return;
+    }
+  }
+  for (std::size_t a = 0; a < alpha.size(); ++a) {
+    for (int k = 0; k < Nh; ++k)
+      if (pval0[k] <= alpha[a]) ++c.per_bandwidth[a * Nh + k];
+    if (Tpval <= alpha[a]) ++c.overall[a];
+  }
 }
 
 namespace {
 
-// Simulations whose series and stream snapshots are held at once.
-constexpr int kBatch = 1024;
+// Simulations whose series and stream snapshots are held at once: up to
+// 1024, fewer for long tests so that an interruption is answered within a
+// batch's time, never fewer than four per thread and share.
+int batch_size(const StudySettings& s, int tested, int threads, int shares) {
+  const double work = static_cast<double>(s.test.B) * tested * tested;  // one test, roughly
+  const int by_work = static_cast<int>(std::clamp(4e9 / std::max(work, 1.0), 1.0, 1024.0));
+  return std::min(s.Nsim, std::max(by_work, 4 * threads * shares));
+}
 
-// The model's simulations on several threads, with the same draws as one
-// after the other. One thread makes the sequential pass: it generates each
-// series (in ws.x, as the plain loop does, since some generators leave
-// burn-in values there), snapshots the stream where its test begins, skips
-// the test's fixed test_draws(N, B, Nh) uniforms to where the next series
-// begins, and hands the test to the other threads as a task, so that the
-// pass runs while the tests do. Each test runs from its snapshot on its
-// thread's own arrays; rejections and progress lines follow in simulation
-// order once a batch is done.
-void simulate_in_parallel(int model, const StudySettings& s, int threads, Stream& rng,
-                          Workspace& ws, Counts& c, std::FILE* progress) {
+// Replays a block that does not run: the generator's draws of every
+// series and the tests' draws skipped, so that the stream (with a held
+// normal deviate, if any) ends where the block would leave it.
+void replay_block(const Block& b, const StudySettings& s, Stream& rng, Workspace& ws,
+                  const StudyHooks& hooks) {
+  reseed(rng, s.seed);
+  for (int nsim = 0; nsim < s.Nsim; ++nsim) {
+    if (hooks.interrupt && nsim % 64 == 0 && hooks.interrupt()) throw Interrupted{};
+    const int n = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
+    testcore::skip_uniforms(rng, testcore::test_draws(n, s.test.B, s.test.Nh));
+  }
+}
+
+// The block's simulations on several threads, or this share's of them,
+// with the same draws as one after the other. One thread makes the
+// sequential pass: it generates each series (in ws.x, as the plain loop
+// does, since some generators leave burn-in values there), snapshots the
+// stream where its test begins, skips the test's fixed test_draws(N, B,
+// Nh) uniforms to where the next series begins, and hands the test to the
+// other threads as a task, so that the pass runs while the tests do. Each
+// test runs from its snapshot on its thread's own arrays, obtained on that
+// thread when it first needs them; rejections and progress follow in
+// simulation order once a batch is done. An exception never leaves the
+// parallel region: the first is kept and rethrown after it.
+void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
+                          const StudyHooks& hooks, Stream& rng, Workspace& ws, Counts& c) {
   const std::size_t nh = static_cast<std::size_t>(s.test.Nh);
+  const int capacity = series_capacity(b.length.generated);
+  const std::size_t held = static_cast<std::size_t>(b.length.tested);
   const EngineOptions one_thread{false, 1};  // the threads are the simulations'
-  std::vector<double> series(static_cast<std::size_t>(kBatch) * kSeriesCapacity);
-  std::vector<int> length(kBatch);
-  std::vector<Stream> start(kBatch);
-  std::vector<double> Tpval(kBatch), pval0(kBatch * nh);
-  std::vector<Workspace> own(static_cast<std::size_t>(threads), Workspace(s));
-  for (int first = 0; first < s.Nsim; first += kBatch) {
-    const int count = std::min(kBatch, s.Nsim - first);
+  const int batch = batch_size(s, b.length.tested, threads, hooks.shares);
+  std::vector<double> series(static_cast<std::size_t>(batch) * held);
+  std::vector<int> length(batch);
+  std::vector<Stream> start(batch);
+  std::vector<double> Tpval(batch), pval0(batch * nh), Q0(batch * nh);
+  std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(threads));  // on first use
+  std::exception_ptr error;
+  std::atomic<bool> failed{false};  // the tasks still to run are skipped
+  for (int first = 0; first < s.Nsim; first += batch) {
+    if (hooks.interrupt && hooks.interrupt()) throw Interrupted{};
+    const int count = std::min(batch, s.Nsim - first);
 #pragma omp parallel num_threads(threads)
 #pragma omp single
     {
-      for (int i = 0; i < count; ++i) {
-        double* x = series.data() + static_cast<std::size_t>(i) * kSeriesCapacity;
-        length[i] = prepare_series(model, s.test.Trans, rng, ws.x.data());
-        std::copy_n(ws.x.data(), length[i], x);
-        start[i] = rng;
-        testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, s.test.Nh));
+      try {
+        for (int i = 0; i < count; ++i) {
+          double* x = series.data() + static_cast<std::size_t>(i) * held;
+          length[i] = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
+          start[i] = rng;
+          testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, s.test.Nh));
+          if ((first + i) % hooks.shares != hooks.share || failed) continue;
+          std::copy_n(ws.x.data(), length[i], x);
 #pragma omp task firstprivate(i, x)
-        {
-          Workspace& w = own[static_cast<std::size_t>(omp_get_thread_num())];
-          Stream r = start[i];
-          Tpval[i] = test_series(s, one_thread, r, x, length[i], w);
-          std::copy_n(w.pval.data(), nh, pval0.data() + i * nh);
+          {
+            if (!failed) try {
+              const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+              if (!own[t]) own[t] = std::make_unique<Workspace>(s, capacity);
+              Workspace& w = *own[t];
+              Stream r = start[i];
+              Tpval[i] = test_series(s, one_thread, r, x, length[i], w);
+              std::copy_n(w.pval.data(), nh, pval0.data() + i * nh);
+              std::copy_n(w.Q.data(), nh, Q0.data() + i * nh);
+            } catch (...) {
+              failed = true;
+#pragma omp critical(power_study_error)
+              if (!error) error = std::current_exception();
+            }
+          }
         }
+      } catch (...) {
+        failed = true;
+#pragma omp critical(power_study_error)
+        if (!error) error = std::current_exception();
       }
     }  // the region's end waits for every task
+    if (error) std::rethrow_exception(error);
     for (int i = 0; i < count; ++i) {
-      if (progress) std::fprintf(progress, "\r nsim = %d", first + i);
-      count_rejections(Tpval[i], pval0.data() + i * nh, s.test.Nh, c);
+      if ((first + i) % hooks.shares == hooks.share)
+        count_rejections(s.alpha, Tpval[i], pval0.data() + i * nh, Q0.data() + i * nh, s.test.Nh,
+                         c);
+      if (hooks.simulation_done) hooks.simulation_done(first + i);
     }
   }
+}
+
+// Runs one block and returns its counts (summed over the shares).
+Counts run_block(const Block& b, const StudySettings& s, const EngineOptions& engine,
+                 const StudyHooks& hooks, Stream& rng, Workspace& ws) {
+  if (hooks.begin_block) hooks.begin_block(b);
+  Counts c(static_cast<int>(s.alpha.size()), s.test.Nh);
+  // Only the state is written: the held normal deviate of gasdev, if any,
+  // carries over from the previous block on purpose.
+  reseed(rng, s.seed);
+  const int threads = testcore::engine_threads(engine);
+  if (threads > 1 || hooks.shares > 1) {
+    simulate_in_parallel(b, s, threads, hooks, rng, ws, c);
+  } else {
+    for (int nsim = 0; nsim < s.Nsim; ++nsim) {
+      if (hooks.interrupt && hooks.interrupt()) throw Interrupted{};
+      const int n = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
+      const double Tpval = test_series(s, engine, rng, ws.x.data(), n, ws);
+      count_rejections(s.alpha, Tpval, ws.pval.data(), ws.Q.data(), s.test.Nh, c);
+      if (hooks.simulation_done) hooks.simulation_done(nsim);
+    }
+  }
+  if (hooks.combine) hooks.combine(c);
+  return c;
 }
 
 }  // namespace
 
-ModelPower run_model(int model, const StudySettings& s, const EngineOptions& engine, Stream& rng,
-                     Workspace& ws, std::FILE* progress) {
-  if (progress) std::fprintf(progress, "\nModel: %d\n", model);
-  Counts c;
-  c.per_bandwidth.assign(static_cast<std::size_t>(s.test.Nh), 0);
-  // Only the state is written: the held normal deviate of gasdev, if any,
-  // carries over from the previous model on purpose.
-  rng.seed = -s.seed;
-  const int threads = testcore::engine_threads(engine);
-  if (threads > 1) {
-    simulate_in_parallel(model, s, threads, rng, ws, c, progress);
-  } else {
-    for (int nsim = 0; nsim < s.Nsim; ++nsim) {
-      if (progress) std::fprintf(progress, "\r nsim = %d", nsim);
-      simulate(model, s, engine, rng, ws, c);
+void run_study(const StudySettings& s, const EngineOptions& engine, const StudyHooks& hooks) {
+  const std::vector<Block> all = all_blocks(s), chosen = chosen_blocks(s);
+  if (chosen.empty()) return;
+  int capacity = 0;
+  for (const Block& b : all) capacity = std::max(capacity, series_capacity(b.length.generated));
+  Workspace ws(s, capacity);
+  Stream rng;  // the run's one stream; every block re-seeds it
+  std::size_t next = 0;  // the next chosen block
+  for (const Block& b : all) {
+    if (next == chosen.size()) break;
+    const bool is_next = chosen[next].model == b.model &&
+                         chosen[next].length.generated == b.length.generated &&
+                         chosen[next].length.tested == b.length.tested;
+    if (!is_next) {
+      replay_block(b, s, rng, ws, hooks);
+      continue;
     }
+    if (static_cast<int>(next) < hooks.skip_blocks) {
+      replay_block(b, s, rng, ws, hooks);
+    } else {
+      const Counts c = run_block(b, s, engine, hooks, rng, ws);
+      if (hooks.end_block) hooks.end_block(b, c);
+    }
+    ++next;
   }
-  ModelPower p;
-  p.power = static_cast<double>(c.overall) / s.Nsim;
-  p.powerh.resize(c.per_bandwidth.size());
-  for (std::size_t k = 0; k < p.powerh.size(); ++k)
-    p.powerh[k] = static_cast<double>(c.per_bandwidth[k]) / s.Nsim;
-  p.N = series_length(model).tested;
-  return p;
 }
 
-void run_study(const StudySettings& s, const EngineOptions& engine, std::FILE* out,
-               std::FILE* progress) {
-  Workspace ws(s);
-  Stream rng;  // the run's one stream; run_model re-seeds it per model
-  for (int model = 0; model < kModels; ++model) {
-    const ModelPower p = run_model(model, s, engine, rng, ws, progress);
-    const ModelReport r{.model = model,
-                        .Ker = s.test.Ker,
-                        .Trans = s.test.Trans,
-                        .N = p.N,
-                        .Nh = s.test.Nh,
-                        .hmin = ws.hmin_shown,
-                        .hmax = s.test.hmax,
-                        .Nsim = s.Nsim,
-                        .B = s.test.B,
-                        .M = s.test.M,
-                        .L = s.test.L,
-                        .power = p.power,
-                        .h = ws.h.data(),
-                        .powerh = p.powerh.data()};
-    if (s.tsv)
-      write_model_tsv(out, r, model == 0);
-    else
-      write_model_report(out, r);
+std::uint64_t study_bytes(const StudySettings& s, int threads, int shares) {
+  int longest = 0, capacity = 0;
+  for (const Block& b : chosen_blocks(s)) {
+    longest = std::max(longest, b.length.tested);
+    capacity = std::max(capacity, series_capacity(b.length.generated));
   }
+  const std::uint64_t B = static_cast<std::uint64_t>(s.test.B), nh = static_cast<std::uint64_t>(s.test.Nh);
+  const std::uint64_t n = static_cast<std::uint64_t>(longest), d = sizeof(double);
+  const std::uint64_t workspace = (2 * B * nh + B + 2 * static_cast<std::uint64_t>(capacity) + nh) * d;
+  // The fast engine's per-thread plan, tables and buffers: its tables are
+  // capped at a few megabytes, its per-series arrays grow with n and Nh.
+  const std::uint64_t engine_thread = (std::uint64_t{12} << 20) + n * d * (4 * (nh + 8) + 16);
+  std::uint64_t total = workspace;  // the calling thread's
+  if (threads > 1 || shares > 1) {
+    const std::uint64_t batch = static_cast<std::uint64_t>(batch_size(s, longest, threads, shares));
+    total += static_cast<std::uint64_t>(threads) * (workspace + engine_thread);
+    total += batch * (n * d + sizeof(Stream) + 2 * nh * d + d + sizeof(int));
+  } else {
+    total += engine_thread;
+  }
+  return total;
+}
+
+}  // namespace orvith_power
+
+namespace orvith_power {
+
+std::string study_storage_phrase(const StudySettings& s, int threads, int shares) {
+  const double gb = static_cast<double>(study_bytes(s, threads, shares)) / 1e9;
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f", gb);
+  return "cannot obtain storage for B = " + std::to_string(s.test.B) + " replicates of Nh = " +
+         std::to_string(s.test.Nh) + " bandwidths on " + std::to_string(threads) +
+         (threads == 1 ? " thread" : " threads") + " (about " + size + " GB)";
 }
 
 }  // namespace orvith_power

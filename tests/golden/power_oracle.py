@@ -248,6 +248,7 @@ def study(args, seed=1, clear_held=False, out=sys.stdout, err=sys.stderr):
             out.write("%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n" % (
                 model, ker, chr(trans), test_n, Nh, shown, hmax, Nsim, B, M, L,
                 power / Nsim, h[k], powerh[k] / Nsim))
+    err.write("\n")  # the last progress line ends too
 
 
 if __name__ == "__main__":

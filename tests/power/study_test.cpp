@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "orvith_power/processes.h"
 #include "orvith_power/report.h"
 #include "orvith_power/study.h"
+#include "tests/power/run_study.h"
 #include "testcore/settings.h"
 #include "testcore/transforms.h"
 
@@ -23,26 +25,13 @@ namespace {
 
 const EngineOptions kPlain{true, 1};
 
-struct Output {
-  std::string report, progress;
-};
+using power_test::Output;
 
 Output study(const std::vector<const char*>& args, bool tsv = false) {
   StudySettings s = read_arguments(args);
   s.tsv = tsv;
   EXPECT_EQ(check_study_settings(s), "");
-  testcore::apply(s.test);
-  char *out = nullptr, *err = nullptr;
-  std::size_t out_size = 0, err_size = 0;
-  std::FILE* fo = open_memstream(&out, &out_size);
-  std::FILE* fe = open_memstream(&err, &err_size);
-  run_study(s, kPlain, fo, fe);
-  std::fclose(fo);
-  std::fclose(fe);
-  Output o{std::string(out, out_size), std::string(err, err_size)};
-  std::free(out);
-  std::free(err);
-  return o;
+  return power_test::run_study(s, kPlain);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -102,35 +91,49 @@ TEST(Study, PrepareSeriesTransformsOnlyTheTestedValues) {
 }
 
 TEST(Study, RejectionsIncludeTheLevelItself) {
-  Counts c;
-  c.per_bandwidth = {0, 0, 0, 0};
+  Counts c(2, 4);
+  const std::vector<double> alpha = {0.05, 0.01};
+  const double Q0[] = {0.1, 0.2, 0.3, 0.4};
   const double p1[] = {0.05, 0.06, 0.01, 1.0};
-  count_rejections(0.05, p1, 4, c);
+  count_rejections(alpha, 0.05, p1, Q0, 4, c);
   const double p2[] = {0.0, 0.05, 0.050000000000000003, 0.05000000000000001};
-  count_rejections(0.06, p2, 4, c);
-  EXPECT_EQ(c.per_bandwidth, (std::vector<int>{2, 1, 2, 0}));
-  EXPECT_EQ(c.overall, 1);
+  count_rejections(alpha, 0.06, p2, Q0, 4, c);
+  EXPECT_EQ(c.per_bandwidth, (std::vector<int>{2, 1, 2, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(c.overall, (std::vector<int>{1, 0}));
+  EXPECT_EQ(c.not_a_number, 0);
+}
+
+TEST(Study, AStatisticThatIsNotANumberRejectsNothing) {
+  // p-values of 0 beside a NaN statistic (as a diverging Henon start gives)
+  // are no evidence, at any level or bandwidth.
+  Counts c(1, 3);
+  const double p0[] = {0.0, 0.0, 0.0};
+  for (const double Q0 : {std::nan(""), -std::nan("")}) {
+    const double row[] = {0.5, Q0, 0.5};
+    count_rejections({0.05}, 0.0, p0, row, 3, c);
+  }
+  EXPECT_EQ(c.per_bandwidth, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(c.overall, (std::vector<int>{0}));
+  EXPECT_EQ(c.not_a_number, 2);
 }
 
 TEST(Study, ReseedWritesOnlyTheStateAndKeepsAHeldDeviate) {
   // A stream that holds a deviate and steps on from a positive state: the
-  // model's first normal draw is the held one, the rest come from a refilled
-  // table started at -seed.
-  StudySettings s = read_arguments({"3", "1", "g", "0", "1", "1"});  // no transform, B = Nsim = 1
-  s.seed = 7;
-  testcore::apply(s.test);
-  Workspace ws(s);
+  // block's first normal draw is the held one, the rest come from a
+  // refilled table started at -seed.
   Stream rng;
   rng.seed = 12345;
   rng.gen.iset = 1;
   rng.gen.gset = 2.385;
-  run_model(0, s, kPlain, rng, ws, nullptr);
+  reseed(rng, 7);
+  double x[100];
+  makeseries0(rng, x, 100);
   Stream fresh;
   fresh.seed = -7;
   double want[99];
   makeseries0(fresh, want, 99);
-  EXPECT_EQ(ws.x[0], 2.385);
-  for (int t = 1; t < 100; ++t) EXPECT_EQ(ws.x[t], want[t - 1]) << "x[" << t << "]";
+  EXPECT_EQ(x[0], 2.385);
+  for (int t = 1; t < 100; ++t) EXPECT_EQ(x[t], want[t - 1]) << "x[" << t << "]";
 }
 
 TEST(Study, DefaultReportShape) {
@@ -192,7 +195,7 @@ TEST(Study, ProgressText) {
   std::string want;
   for (int model = 0; model < kModels; ++model)
     want += "\nModel: " + std::to_string(model) + "\n\r nsim = 0\r nsim = 1";
-  EXPECT_EQ(o.progress, want);
+  EXPECT_EQ(o.progress, want + "\n") << "the last count's line ends";
 }
 
 TEST(Study, TsvHoldsTheReportsNumbers) {
@@ -211,7 +214,8 @@ TEST(Study, TsvHoldsTheReportsNumbers) {
   const std::vector<std::string> t = lines(tsv.report);
   ASSERT_EQ(t.size(), rows.size() + 1);
   EXPECT_EQ(t[0] + "\n", kTsvColumns);
-  // Column order: the report's row, but the overall power moved last.
+  // Column order: the report's row, but the overall power moved last, then
+  // the columns that the report does not have.
   const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 11};
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string> f;
@@ -219,7 +223,7 @@ TEST(Study, TsvHoldsTheReportsNumbers) {
     for (std::size_t tab; (tab = t[r + 1].find('\t', start)) != std::string::npos; start = tab + 1)
       f.push_back(t[r + 1].substr(start, tab - start));
     f.push_back(t[r + 1].substr(start));
-    ASSERT_EQ(f.size(), 14u) << t[r + 1];
+    ASSERT_EQ(f.size(), 24u) << t[r + 1];
     for (int c = 0; c < 14; ++c) {
       const std::string& want = rows[r][order[c]];
       if (want.find('.') == std::string::npos)

@@ -9,6 +9,7 @@
 
 #include "orvith_power/arguments.h"
 #include "orvith_power/study.h"
+#include "tests/power/run_study.h"
 #include "testcore/settings.h"
 
 using namespace orvith_power;
@@ -16,17 +17,9 @@ using testcore::EngineOptions;
 
 namespace {
 
+// Report and progress interleaved, in the order written.
 std::string study(const std::vector<const char*>& args, const EngineOptions& engine) {
-  const StudySettings s = read_arguments(args);
-  testcore::apply(s.test);
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* f = open_memstream(&text, &size);
-  run_study(s, engine, f, f);  // report and progress interleaved, in the order written
-  std::fclose(f);
-  std::string out(text, size);
-  std::free(text);
-  return out;
+  return power_test::run_study(read_arguments(args), engine, true).report;
 }
 
 TEST(StudyThreads, SameTextOnAnyNumberOfThreadsAndAsTheReference) {

@@ -1,0 +1,127 @@
+// power.cpp: orvith::power, the power study as a library call; see orvith.h.
+// The study itself is orvith_power's (orvith_power/study.h); this file
+// turns the options into its settings, checks them, and turns its counts
+// into rows.
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "orvith/orvith.h"
+#include "orvith_power/arguments.h"
+#include "orvith_power/records.h"
+#include "orvith_power/study.h"
+#include "testcore/settings.h"
+#include "testcore/storage.h"
+
+namespace orvith {
+namespace {
+
+using orvith_power::Block;
+using orvith_power::Counts;
+using orvith_power::StudySettings;
+
+char kernel_letter(Kernel k) {
+  switch (k) {
+    case Kernel::gauss: return 'g';
+    case Kernel::cauchy: return 'c';
+    case Kernel::doubexp: return 'd';
+  }
+  return 'g';
+}
+
+char transform_char(Transform t) {
+  switch (t) {
+    case Transform::normalise: return 'n';
+    case Transform::uniform: return 'u';
+    case Transform::cauchy: return 'c';
+    case Transform::absolute: return 'a';
+    case Transform::none: return '\0';  // a code that selects no transform
+  }
+  return 'n';
+}
+
+StudySettings settings_of(const PowerOptions& o) {
+  StudySettings s;
+  s.test.M = o.dim;
+  s.test.L = o.lag;
+  s.test.Ker = kernel_letter(o.kernel);
+  s.test.Trans = transform_char(o.transform);
+  s.test.B = o.reps;
+  s.test.Nh = o.bandwidths;
+  s.test.hmin = o.hmin;
+  s.test.hmax = o.hmax;
+  s.Nsim = o.nsim;
+  s.seed = o.seed;
+  s.models = o.models;
+  std::sort(s.models.begin(), s.models.end());
+  s.models.erase(std::unique(s.models.begin(), s.models.end()), s.models.end());
+  s.lengths = o.lengths;
+  s.alpha = o.alpha;
+  return s;
+}
+
+// The counts as the flat integers that combine sums.
+std::vector<long long> flatten(const Counts& c) {
+  std::vector<long long> v(c.overall.begin(), c.overall.end());
+  v.insert(v.end(), c.per_bandwidth.begin(), c.per_bandwidth.end());
+  v.push_back(c.not_a_number);
+  return v;
+}
+
+void unflatten(const std::vector<long long>& v, Counts& c) {
+  std::size_t i = 0;
+  for (int& x : c.overall) x = static_cast<int>(v[i++]);
+  for (int& x : c.per_bandwidth) x = static_cast<int>(v[i++]);
+  c.not_a_number = static_cast<int>(v[i]);
+}
+
+}  // namespace
+
+std::vector<PowerRecord> power(const PowerOptions& opt) {
+  const StudySettings s = settings_of(opt);
+  if (std::string bad = orvith_power::check_study_settings(s); !bad.empty()) throw SettingsError(bad);
+  if (opt.shares < 1 || opt.share < 0 || opt.share >= opt.shares)
+    throw SettingsError("share must be from 0 to shares - 1");
+  if (std::string bad = testcore::test_storage_problem(s.test.B, s.test.Nh); !bad.empty())
+    throw StorageError(bad);
+  const testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
+  const int threads = testcore::engine_threads(engine);
+  if (!testcore::storage_fits(orvith_power::study_bytes(s, threads, opt.shares)))
+    throw StorageError(orvith_power::study_storage_phrase(s, threads, opt.shares));
+  testcore::apply(s.test);
+
+  std::vector<double> h(static_cast<std::size_t>(s.test.Nh));
+  testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
+  std::vector<PowerRecord> all;
+  orvith_power::StudyHooks hooks;
+  if (opt.on_block_start)
+    hooks.begin_block = [&](const Block& b) { opt.on_block_start(b.model, b.length.tested); };
+  hooks.simulation_done = opt.on_simulation;
+  hooks.interrupt = opt.interrupt;
+  hooks.skip_blocks = opt.skip_blocks;
+  hooks.shares = opt.shares;
+  hooks.share = opt.share;
+  if (opt.combine) {
+    hooks.combine = [&](Counts& c) {
+      std::vector<long long> v = flatten(c);
+      opt.combine(v);
+      unflatten(v, c);
+    };
+  }
+  hooks.end_block = [&](const Block& b, const Counts& c) {
+    std::vector<PowerRecord> rows = orvith_power::block_rows(b, c, s, h);
+    if (opt.on_block) opt.on_block(rows);
+    all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  };
+  try {
+    orvith_power::run_study(s, engine, hooks);
+  } catch (const orvith_power::Interrupted&) {
+    throw Interrupted("interrupted");
+  } catch (const std::bad_alloc&) {
+    throw StorageError("out of memory");
+  }
+  return all;
+}
+
+}  // namespace orvith
