@@ -84,4 +84,60 @@ TEST(Arguments, StartUpRefusals) {
   }
 }
 
+TEST(Arguments, ListsAndRanges) {
+  struct Case {
+    const char* text;
+    bool ranges;
+    std::vector<int> want;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0,4-6", true, {0, 4, 5, 6}, ""},
+      {"13", true, {13}, ""},
+      {"3-3,1", true, {3, 1}, ""},  // as given; the study sorts the processes
+      {"6-4", true, {}, "the range '6-4' runs backwards"},
+      {"0,14", true, {}, "'14' is outside 0 to 13"},
+      {"0,,1", true, {}, "'' is not a whole number or a range a-b"},
+      {"-1", true, {}, "'-1' is not a whole number or a range a-b"},
+      {"4-", true, {}, "'4-' is not a whole number or a range a-b"},
+      {"50,100,5000", false, {50, 100, 5000}, ""},
+      {"50-100", false, {}, "'50-100' is not a whole number"},
+      {" 50", false, {}, "' 50' is not a whole number"},
+      {"1", false, {}, "'1' is outside 2 to 100000000"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> got;
+    const int lo = c.ranges ? 0 : kMinLength, hi = c.ranges ? 13 : kMaxLength;
+    EXPECT_EQ(read_int_list(c.text, lo, hi, c.ranges, got), c.error) << c.text;
+    if (*c.error == '\0') {
+      EXPECT_EQ(got, c.want) << c.text;
+    }
+  }
+}
+
+TEST(Arguments, Levels) {
+  std::vector<double> got;
+  EXPECT_EQ(read_level_list("0.05,0.01,1", got), "");
+  EXPECT_EQ(got, (std::vector<double>{0.05, 0.01, 1.0}));
+  for (const char* bad : {"0", "1.5", "-0.05", "0.05x", "", "nan", "0.05,"}) {
+    std::vector<double> v;
+    EXPECT_NE(read_level_list(bad, v), "") << bad;
+  }
+}
+
+TEST(Arguments, TheEmbeddingMustFitTheShortestTestedSeries) {
+  StudySettings s = read_arguments({"3", "10"});  // (M - 1) L = 20
+  s.models = {0, 4};
+  EXPECT_EQ(check_study_settings(s), "") << "processes 0 and 4 test 100 values";
+  s.models = {0, 6};
+  s.test.L = 25;
+  EXPECT_EQ(check_study_settings(s),
+            "M = 3 and L = 25 give (M - 1) L = 50, which must be below 50: model 6 tests series of 50 values");
+  s.lengths = {200, 40};
+  EXPECT_EQ(check_study_settings(s),
+            "M = 3 and L = 25 give (M - 1) L = 50, which must be below the shortest tested length, 40");
+  s.lengths = {51};
+  EXPECT_EQ(check_study_settings(s), "");
+}
+
 }  // namespace

@@ -234,4 +234,77 @@ TEST(Study, TsvHoldsTheReportsNumbers) {
   }
 }
 
+// The table's rows (header dropped), split into fields.
+std::vector<std::vector<std::string>> table(const StudySettings& s) {
+  StudySettings t = s;
+  t.tsv = true;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : lines(power_test::run_study(t, kPlain).report)) {
+    rows.emplace_back();
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = l.find('\t', start)) != std::string::npos; start = tab + 1)
+      rows.back().push_back(l.substr(start, tab - start));
+    rows.back().push_back(l.substr(start));
+  }
+  rows.erase(rows.begin());
+  return rows;
+}
+
+TEST(Study, ChosenProcessesGiveTheRowsOfTheFullStudy) {
+  // Nsim = 3: held normal deviates carry between blocks, so a chosen block
+  // is right only if the blocks before it are replayed.
+  for (const std::vector<int>& lengths : {std::vector<int>{}, std::vector<int>{30, 7}}) {
+    StudySettings full = read_arguments({"2", "1", "g", "110", "20", "3", "2"});
+    full.lengths = lengths;
+    StudySettings some = full;
+    some.models = {5, 7, 13};
+    const auto all = table(full), chosen = table(some);
+    std::vector<std::vector<std::string>> want;
+    for (const auto& row : all)
+      if (row[0] == "5" || row[0] == "7" || row[0] == "13") want.push_back(row);
+    EXPECT_EQ(chosen, want) << lengths.size() << " lengths";
+    EXPECT_EQ(chosen.size(), 3 * 2 * std::max<std::size_t>(1, lengths.size()));
+  }
+}
+
+TEST(Study, LevelsCountEachAtTheirOwnLevel) {
+  StudySettings one = read_arguments({"2", "1", "g", "110", "20", "4", "2"});
+  one.models = {0, 1};
+  StudySettings two = one;
+  two.alpha = {0.05, 1};
+  const auto at5 = table(one), both = table(two);
+  ASSERT_EQ(both.size(), 2 * at5.size());
+  for (std::size_t r = 0; r < both.size(); ++r) {
+    const std::size_t block = r / 4, k = r % 4;  // per block: level 0.05 (2 rows), level 1 (2 rows)
+    if (k < 2) {
+      EXPECT_EQ(both[r], at5[block * 2 + k]) << "row " << r;
+    } else {
+      EXPECT_EQ(both[r][15], "1");
+      EXPECT_EQ(both[r][16], "4") << "every p-value is at most 1";
+      EXPECT_EQ(both[r][19], "4");
+      EXPECT_EQ(both[r][21], "1") << "Wilson: the upper end at n of n";
+    }
+  }
+}
+
+TEST(Study, TheDrawsAProcessMakesForALength) {
+  // Each process generates the length asked for after its own burn-in:
+  // the stream then stands where that many normal draws (one uniform for
+  // model 11) leave it, and nothing past the length changes what is tested.
+  struct Case {
+    int model, n, normals, uniforms;
+  };
+  const Case cases[] = {{0, 300, 300, 0},  {6, 300, 349, 0},  {7, 300, 347, 0}, {7, 3, 50, 0},
+                        {10, 300, 351, 0}, {11, 300, 0, 1},   {12, 250, 2, 0},  {13, 300, 302, 0}};
+  for (const Case& c : cases) {
+    Stream rng, want;
+    std::vector<double> x(series_capacity(c.n));
+    EXPECT_EQ(prepare_series(c.model, series_length(c.model, c.n), '\0', rng, x.data()), c.n);
+    for (int i = 0; i < c.normals; ++i) testcore::gasdev(want);
+    for (int i = 0; i < c.uniforms; ++i) testcore::ran1(want);
+    EXPECT_EQ(rng.seed, want.seed) << "model " << c.model;
+    EXPECT_EQ(rng.gen.iset, want.gen.iset) << "model " << c.model;
+  }
+}
+
 }  // namespace
