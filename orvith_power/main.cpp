@@ -15,8 +15,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -56,16 +56,27 @@ int fail(int status, const std::string& what) {
 const std::vector<testcore::OptionSpec> kOwnOptions = {
     {"--models", "", true}, {"--length", "", true}, {"--alpha", "", true}, {"--resume", "", true}};
 
+// Reads the whole file into text; false (errno set) when it cannot be
+// read. A file that does not exist reads as empty: a table not yet begun.
+bool read_table(const std::string& path, std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return errno == ENOENT;
+  char buf[65536];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 // The finished blocks of the table being resumed, all ranks agreeing.
 // Returns an exit status, or -1 to go on.
 int resume_point(const std::string& path, const StudySettings& s, ResumePoint& at) {
   int status = -1;
   if (rank == 0) {
-    std::ifstream in(path, std::ios::binary);
     std::string table;
-    if (in) table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      status = fail(1, "cannot read " + path);
+    if (!read_table(path, table)) {
+      status = fail(1, "cannot read " + path + ": " + std::strerror(errno));
     } else if (const std::string bad = check_resume(table, s, at); !bad.empty()) {
       status = fail(2, "--resume: " + path + " does not hold the beginning of this study: " + bad);
     }
@@ -134,11 +145,14 @@ int run(int argc, char** argv) {
     if (rank == 0) {
       // Cut what a killed run may have left after the last whole block,
       // then append the rest of the study.
-      std::FILE* f = std::fopen(resume.c_str(), "r+b");
-      if (!f || std::fflush(f) != 0 || ftruncate(fileno(f), static_cast<off_t>(at.keep)) != 0 ||
-          std::fclose(f) != 0)
-        return fail(1, "cannot write " + resume);
-      table = std::fopen(resume.c_str(), "ab");
+      if (at.keep == 0) {
+        table = std::fopen(resume.c_str(), "wb");
+      } else {
+        std::FILE* f = std::fopen(resume.c_str(), "r+b");
+        if (!f || ftruncate(fileno(f), static_cast<off_t>(at.keep)) != 0 || std::fclose(f) != 0)
+          return fail(1, "cannot write " + resume);
+        table = std::fopen(resume.c_str(), "ab");
+      }
       if (!table) return fail(1, "cannot write " + resume);
       output.out = table;
       output.header = at.keep == 0;

@@ -154,6 +154,20 @@ void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
   std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(threads));  // on first use
   std::exception_ptr error;
   std::atomic<bool> failed{false};  // the tasks still to run are skipped
+  // Every thread obtains its arrays first, on itself, so that storage that
+  // cannot be had ends the block before any test runs.
+#pragma omp parallel num_threads(threads)
+  {
+    try {
+      const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+      own[t] = std::make_unique<Workspace>(s, capacity);
+    } catch (...) {
+      failed = true;
+#pragma omp critical(power_study_error)
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
   for (int first = 0; first < s.Nsim; first += batch) {
     if (hooks.interrupt && hooks.interrupt()) throw Interrupted{};
     const int count = std::min(batch, s.Nsim - first);

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""End-to-end checks of orvith_power as a user runs it.
+
+    cli_cases.py PROGRAM
+
+- resuming a table cut between blocks (and inside a row) gives the bytes of
+  an uninterrupted run; a table of other settings is refused, untouched;
+- SIGINT stops the run between simulations: status 130, whole rows only,
+  and the table then resumes to the uninterrupted bytes;
+- an allocation that fails on the study's threads (address space limited
+  with RLIMIT_AS) ends with status 1 and one message, never an abort;
+- an error after progress text starts on its own line, and standard error
+  ends with a line end.
+Exit 1 on the first difference.
+"""
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PROG = os.path.abspath(sys.argv[1])
+STUDY = ["2", "1", "g", "110", "20", "3", "2", "--format=tsv", "--threads=2"]
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    if not ok:
+        failures += 1
+        print("FAIL: " + what)
+
+
+def run(args, **kw):
+    return subprocess.run([PROG] + args, capture_output=True, **kw)
+
+
+def resume_cases(tmp):
+    full = run(STUDY)
+    check(full.returncode == 0 and full.stderr.endswith(b"\n"), "the full run")
+    table = full.stdout
+    lines = table.split(b"\n")
+    # header, 14 blocks of 2 rows: cut after 5 blocks, after 5 blocks and
+    # half a row, after 5 blocks and one row of the sixth, and nothing.
+    cuts = {
+        "between blocks": b"\n".join(lines[:11]) + b"\n",
+        "inside a row": b"\n".join(lines[:11]) + b"\n" + lines[11][:7],
+        "inside a block": b"\n".join(lines[:12]) + b"\n",
+        "empty": b"",
+        "finished": table,
+    }
+    for name, part in cuts.items():
+        path = os.path.join(tmp, "part.tsv")
+        open(path, "wb").write(part)
+        r = run(STUDY + ["--resume=" + path])
+        got = open(path, "rb").read()
+        check(r.returncode == 0 and r.stdout == b"" and got == table,
+              "resume %s: status %d, %d bytes of %d" % (name, r.returncode, len(got), len(table)))
+    # A table not yet begun: --resume starts it.
+    path = os.path.join(tmp, "new.tsv")
+    r = run(STUDY + ["--resume", path])
+    check(r.returncode == 0 and open(path, "rb").read() == table, "resume of a missing table")
+    # Other settings (B = 19): refused with status 2, the file untouched.
+    path = os.path.join(tmp, "other.tsv")
+    open(path, "wb").write(cuts["between blocks"])
+    r = run(["2", "1", "g", "110", "19", "3", "2", "--resume", path])
+    check(r.returncode == 2 and b"row 1 has B '20' where this run has '19'" in r.stderr
+          and open(path, "rb").read() == cuts["between blocks"],
+          "resume with other settings: %d %r" % (r.returncode, r.stderr[-200:]))
+
+
+def interrupt_case(tmp):
+    args = ["2", "1", "g", "110", "100", "1500", "2", "--format=tsv", "--threads=1"]
+    path = os.path.join(tmp, "stopped.tsv")
+    with open(path, "wb") as out:
+        p = subprocess.Popen([PROG] + args, stdout=out, stderr=subprocess.PIPE)
+        time.sleep(2.0)
+        p.send_signal(signal.SIGINT)
+        err = p.communicate()[1]
+    part = open(path, "rb").read()
+    check(p.returncode == 130, "SIGINT: status %d" % p.returncode)
+    check(err.endswith(b"\norvith_power: interrupted; the blocks that finished are written\n"),
+          "SIGINT: message on its own line: %r" % err[-120:])
+    check(part.endswith(b"\n") and part.count(b"\n") % 2 == 1, "SIGINT: whole blocks only, %d lines" % part.count(b"\n"))
+    r = run(args + ["--resume=" + path])
+    full = run(args)
+    check(r.returncode == 0 and open(path, "rb").read() == full.stdout, "resume after SIGINT")
+
+
+def allocation_case():
+    # B large enough that each thread's arrays (2 B Nh doubles) take about
+    # 400 MB, under an address-space limit of 1.5 GB: the calling thread's
+    # arrays fit, those of the study's four threads do not, and the threads
+    # obtain them before any test runs. The storage check, which counts
+    # physical memory, lets it through.
+    limit = 1536 << 20
+
+    def cap():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    r = run(["2", "1", "g", "110", "5000000", "8", "5", "--threads=4"], preexec_fn=cap)
+    check(r.returncode == 1 and r.stdout == b""
+          and r.stderr.endswith(b"\nModel: 0\norvith_power: out of memory\n"),
+          "allocation failure on the threads: status %d, %r" % (r.returncode, r.stderr[-200:]))
+
+
+def write_error_case():
+    # /dev/full refuses the first block: the message starts on a new line.
+    with open("/dev/full", "wb") as full:
+        r = subprocess.run([PROG, "2", "1", "g", "110", "5", "2", "1"], stdout=full,
+                           stderr=subprocess.PIPE)
+    check(r.returncode == 1 and r.stderr.endswith(b"\r nsim = 1\norvith_power: cannot write standard output\n"),
+          "write error: %d %r" % (r.returncode, r.stderr[-80:]))
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    resume_cases(tmp)
+    interrupt_case(tmp)
+allocation_case()
+write_error_case()
+print("%d failures" % failures)
+sys.exit(1 if failures else 0)
