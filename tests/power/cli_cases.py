@@ -9,6 +9,8 @@
   and the table then resumes to the uninterrupted bytes;
 - an allocation that fails on the study's threads (address space limited
   with RLIMIT_AS) ends with status 1 and one message, never an abort;
+- a series whose statistic is not a number rejects nothing, and the
+  number of such series ends the process's progress;
 - an error after progress text starts on its own line, and standard error
   ends with a line end.
 Exit 1 on the first difference.
@@ -106,6 +108,21 @@ def allocation_case():
           "allocation failure on the threads: status %d, %r" % (r.returncode, r.stderr[-200:]))
 
 
+def not_a_number_case():
+    # A few Henon starts in 12000 escape. At level 1 every series with a statistic rejects, so
+    # the rejections are exactly the series without NaN.
+    r = run(["2", "1", "g", "110", "5", "12000", "1", "--models=12", "--alpha=1",
+             "--format=tsv"])
+    rows = [l.split(b"\t") for l in r.stdout.splitlines()[1:]]
+    nan = int(rows[0][22]) if len(rows) == 1 else 0
+    note = b"\n%d of the 12000 series had a statistic that is not a number: counted as not rejected\n" % nan
+    check(r.returncode == 0 and nan >= 1 and rows[0][16] == rows[0][19] == b"%d" % (12000 - nan)
+          and r.stderr.endswith(b"\r nsim = 11999" + note),
+          "not a number: %d %r %r" % (r.returncode, rows, r.stderr[-120:]))
+    plain = run(["2", "1", "g", "110", "5", "20", "1"])
+    check(b"not a number" not in plain.stderr, "no note without such series")
+
+
 def write_error_case():
     # /dev/full refuses the first block: the message starts on a new line.
     with open("/dev/full", "wb") as full:
@@ -119,6 +136,7 @@ with tempfile.TemporaryDirectory() as tmp:
     resume_cases(tmp)
     interrupt_case(tmp)
 allocation_case()
+not_a_number_case()
 write_error_case()
 print("%d failures" % failures)
 sys.exit(1 if failures else 0)
