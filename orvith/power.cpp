@@ -89,7 +89,6 @@ std::vector<PowerRecord> power(const PowerOptions& opt) {
   const int threads = testcore::engine_threads(engine);
   if (!testcore::storage_fits(orvith_power::study_bytes(s, threads, opt.shares)))
     throw StorageError(orvith_power::study_storage_phrase(s, threads, opt.shares));
-  testcore::apply(s.test);
 
   std::vector<double> h(static_cast<std::size_t>(s.test.Nh));
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);

@@ -77,16 +77,15 @@ Counts::Counts(int levels, int Nh)
       per_bandwidth(static_cast<std::size_t>(levels) * Nh, 0) {}
 
 int prepare_series(int model, SeriesLength len, char Trans, Stream& rng, double* x) {
-  testcore::N = len.generated;
-  series_for(model)(rng, x, testcore::N);
-  testcore::N = len.tested;
-  testcore::transform(Trans, x, testcore::N);
-  return testcore::N;
+  series_for(model)(rng, x, len.generated);
+  testcore::transform(Trans, x, len.tested);
+  return len.tested;
 }
 
 double test_series(const StudySettings& s, const EngineOptions& engine, Stream& rng,
                    const double* x, int n, Workspace& ws) {
-  return testcore::run_permtest(engine, rng, x, n, ws.x1.data(), ws.Q.data(), ws.pval.data(),
+  const testcore::Shape shape{n, s.test.M, s.test.L, s.test.Nh};
+  return testcore::run_permtest(engine, shape, rng, x, ws.x1.data(), ws.Q.data(), ws.pval.data(),
                                 ws.T.data(), ws.h.data(), s.test.B, s.test.Ker);
 }
 

@@ -102,9 +102,10 @@ struct Counts {
 };
 
 // Generates the model's series into x (series_capacity(len.generated)
-// values), sets the process-wide N to the tested length and applies the
-// transform to the first N values. Returns N. The generator's draws are
-// the only ones.
+// values) and applies the transform to its first len.tested values, the
+// length it returns. The generator's draws are the only ones. Nothing
+// process-wide is written: the test's shape goes to the engine explicitly,
+// so studies with different settings may run at once.
 int prepare_series(int model, SeriesLength len, char Trans, testcore::Stream& rng, double* x);
 inline int prepare_series(int model, char Trans, testcore::Stream& rng, double* x) {
   return prepare_series(model, series_length(model), Trans, rng, x);
@@ -142,8 +143,7 @@ struct StudyHooks {
 
 struct Interrupted {};  // thrown by run_study when hooks.interrupt asked to stop
 
-// The whole study on one stream; the process-wide M, L and Nh must already
-// hold the settings' values (testcore::apply). Errors from any thread of
+// The whole study on one stream. Errors from any thread of
 // the study's own parallel loop (std::bad_alloc above all) are carried
 // back and rethrown on the calling thread.
 void run_study(const StudySettings& s, const testcore::EngineOptions& engine,

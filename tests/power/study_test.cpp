@@ -73,7 +73,6 @@ TEST(Study, PrepareSeriesTransformsOnlyTheTestedValues) {
   Stream rng, replay;
   double x[kSeriesCapacity], raw[kSeriesCapacity];
   EXPECT_EQ(prepare_series(11, 'u', rng, x), 20);
-  EXPECT_EQ(testcore::N, 20);
   makeseries11(replay, raw, 100);
   std::vector<double> scores(raw, raw + 20);
   testcore::uniform(scores.data(), 20);
@@ -83,7 +82,6 @@ TEST(Study, PrepareSeriesTransformsOnlyTheTestedValues) {
   // Model 6: 50 values generated and standardised, the rest of x untouched.
   std::vector<double> y(kSeriesCapacity, 2.385);
   EXPECT_EQ(prepare_series(6, 'n', rng, y.data()), 50);
-  EXPECT_EQ(testcore::N, 50);
   makeseries6(replay, raw, 50);
   testcore::normalise(raw, 50);
   for (int t = 0; t < 50; ++t) EXPECT_EQ(y[t], raw[t]) << "y[" << t << "]";
