@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "orvith/orvith.h"
 #include "orvith_data/report.h"
 #include "testcore/rng.h"
 #include "testcore/statistic.h"
@@ -10,18 +11,6 @@
 
 namespace orvith_data {
 namespace {
-
-bool all_finite(const std::vector<double>& x) {
-  for (double v : x)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
-bool all_equal(const std::vector<double>& x) {
-  for (double v : x)
-    if (v != x.front()) return false;
-  return true;
-}
 
 // The fast statistic agrees with the plain one to 1e-12 of the size of its
 // terms J and 2W, which are at most 1 and 2: an entry printed the same at
@@ -34,65 +23,70 @@ bool printed_alike_in_band(double q) {
 
 // The plain statistic at bandwidth h alone (each bandwidth's entry is
 // computed apart from the others, so this is its entry of the full row).
-double plain_statistic(char Ker, const double* x, int n, const double& h) {
-  const int all = testcore::Nh;
-  testcore::Nh = 1;
+double plain_statistic(char Ker, const double* x, const testcore::Shape& one, const double& h) {
   double q = 0;
-  if (Ker == 'g') testcore::sqdist_gauss(&q, x, n, &h);
-  else if (Ker == 'c') testcore::sqdist_cauchy(&q, x, n, &h);
-  else testcore::sqdist_doubexp(&q, x, n, &h);
-  testcore::Nh = all;
+  testcore::shaped_statistic_for(Ker)(&q, x, one, &h);
   return q;
+}
+
+orvith::Transform transform_of(char Trans) {
+  switch (Trans) {
+    case 'n': return orvith::Transform::normalise;
+    case 'u': return orvith::Transform::uniform;
+    case 'c': return orvith::Transform::cauchy;
+    case 'a': return orvith::Transform::absolute;
+    default: return orvith::Transform::none;  // any other code leaves the series as it is
+  }
+}
+
+orvith::Kernel kernel_of(char Ker) {
+  return Ker == 'c' ? orvith::Kernel::cauchy : Ker == 'd' ? orvith::Kernel::doubexp : orvith::Kernel::gauss;
 }
 
 }  // namespace
 
 SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
                          const testcore::EngineOptions& engine, std::int32_t seed) {
-  using namespace testcore;
+  orvith::TestOptions opt;
+  opt.dim = s.M;
+  opt.lag = s.L;
+  opt.kernel = kernel_of(s.Ker);
+  opt.transform = transform_of(s.Trans);
+  opt.reps = s.B;
+  opt.bandwidths = s.Nh;
+  opt.hmin = s.hmin;
+  opt.hmax = s.hmax;
+  opt.seed = seed;
+  opt.threads = engine.threads;
+  opt.engine = engine.reference ? orvith::Engine::reference : orvith::Engine::fast;
   SeriesResult r;
-  apply(s);
-  N = static_cast<int>(x.size());
-  if (delay_vectors(N, M, L) < 1) {
-    const std::int64_t needed = (static_cast<std::int64_t>(M) - 1) * L + 1;
-    r.error = "a series of " + std::to_string(N) + " values is too short for M = " +
-              std::to_string(M) + " and L = " + std::to_string(L) + ": at least " +
-              std::to_string(needed) + " values are needed";
+  orvith::TestResult t;
+  try {
+    t = orvith::test(x, opt);
+  } catch (const orvith::SeriesError& e) {
+    r.error = e.what();
+    return r;
+  } catch (const orvith::StorageError& e) {
+    r.error = e.what();
     return r;
   }
-  // Every permutation of a constant series is the series itself: there is
-  // nothing to test, and the standardising codes would divide by zero.
-  if (all_equal(x)) {
-    r.error = "all " + std::to_string(N) +
-              " values are equal: every permutation of a constant series is the same series, "
-              "so it cannot be tested";
-    return r;
-  }
-  transform(s.Trans, x.data(), N);
-  if (!all_finite(x) || all_equal(x)) {
-    r.error = "the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
-              " gives values that are not finite or all equal; are some values too large to be "
-              "squared?";
-    return r;
-  }
-
-  r.bandwidths.resize(s.Nh);
-  makegrid(r.bandwidths.data(), Nh, s.hmin, s.hmax);
-  const std::size_t cells = static_cast<std::size_t>(s.B) * s.Nh;
-  std::vector<double> x1(x.size()), Q(cells), pval(cells), T(s.B);
-  Stream rng;  // a fresh stream for every series
-  rng.seed = -seed;
-  r.pvalue = run_permtest(engine, rng, x.data(), N, x1.data(), Q.data(), pval.data(), T.data(),
-                          r.bandwidths.data(), s.B, s.Ker);
-  r.statistic.assign(Q.begin(), Q.begin() + s.Nh);
+  r.pvalue = t.pvalue;
+  r.pvalues = std::move(t.pvalues);
+  r.statistic = std::move(t.statistic);
+  r.bandwidths = std::move(t.bandwidths);
   // So that the output never depends on the engine, an entry whose printed
   // digits lie within the engines' difference of a rounding boundary is
   // taken from the plain statistic (about one entry in a few hundred).
-  if (!engine.reference)
-    for (int k = 0; k < s.Nh; ++k)
-      if (std::isfinite(r.statistic[k]) && !printed_alike_in_band(r.statistic[k]))
-        r.statistic[k] = plain_statistic(s.Ker, x.data(), N, r.bandwidths[k]);
-  r.pvalues.assign(pval.begin(), pval.begin() + s.Nh);
+  if (!engine.reference) {
+    const testcore::Shape one{static_cast<int>(x.size()), s.M, s.L, 1};
+    bool transformed = false;
+    for (int k = 0; k < s.Nh; ++k) {
+      if (!std::isfinite(r.statistic[k]) || printed_alike_in_band(r.statistic[k])) continue;
+      if (!transformed) testcore::transform(s.Trans, x.data(), one.N);
+      transformed = true;
+      r.statistic[k] = plain_statistic(s.Ker, x.data(), one, r.bandwidths[k]);
+    }
+  }
   return r;
 }
 

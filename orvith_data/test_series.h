@@ -1,16 +1,15 @@
 // test_series.h: one series through the whole test.
 //   SeriesResult test_series(std::vector<double> x, const TestSettings& s,
 //                            const EngineOptions& engine, std::int32_t seed);
-// Checks that the series can be tested (long enough for the embedding, not
-// constant), applies the transform, checks the transformed values, builds
-// the bandwidth grid and runs the permutation test on a fresh stream
-// seeded from -seed. So every series gets the result a run on it alone
+// orvith::test on the series: it checks that the series can be tested (long
+// enough for the embedding, not constant), applies the transform, checks the
+// transformed values, builds the bandwidth grid and runs the permutation
+// test on a fresh stream seeded from -seed. So every series gets the result a run on it alone
 // gives, wherever it stands among the files of a run.
 // The observed statistic is row 0 of Q after the test, except where its
 // printed digits (report.h) could differ between the fast and the plain
 // statistic: such an entry is the plain statistic's, so that the output is
 // the same with either engine.
-// Sets the process-wide N, M, L and Nh for the test.
 #pragma once
 
 #include <cstdint>
