@@ -15,6 +15,7 @@
 #include "testcore/permtest.h"
 #include "testcore/pvalues_fast.h"
 #include "testcore/stream_fast.h"
+#include "testcore/ties.h"
 
 namespace testcore {
 namespace {
@@ -100,7 +101,9 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
   fast::make_plan(ws.plan, ker, x, shape, h, fast::Path::automatic, threads);
 
   if (shape.M == 1) {
-    // Permutation-invariant: the observed row serves every replicate exactly.
+    // Permutation-invariant: the observed row serves every replicate. The
+    // reference's rows differ from it by rounding only and tie as one group
+    // (ties.h), so the p-values are the same.
     perms.resize(N);
     std::iota(perms.begin(), perms.end(), 0);
     statistics(ws, perms.data(), 1, 0, threads, Q);
@@ -108,7 +111,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
       shuffle(rng, x1, x, N);
       std::copy(Q, Q + nh, Q + b * nh);
     }
-    return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh);
+    return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
   }
 
   const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
@@ -139,7 +142,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
       for (int t = 0; t < N; ++t) x1[t] = x[last[t]];
     }
   }
-  return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh);
+  return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
 }
 
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,

@@ -30,15 +30,14 @@
 // as std::bad_alloc, once every thread has stopped; the stream has then
 // advanced by an unspecified number of draws.
 //
-// Departures from the plain test, both deliberate:
-//   - M = 1: every permutation has the same multiset of delay vectors, so
-//     the statistic is permutation-invariant and the fast engine gives every
-//     replicate the observed row exactly, where the reference differs in
-//     rounding noise; the p-values are then decided by the tie-break draws,
-//     as exact ties are. The draws are the same.
-//   - Input the fast statistic does not treat as the reference does
-//     (fast::usable(): non-finite values or scales, a kernel letter other
-//     than g, c, d) runs the plain permtest().
+// With M = 1 every permutation has the same multiset of delay vectors, so
+// the statistic is permutation-invariant: the fast engine gives every
+// replicate the observed row, where the reference's rows differ from it by
+// rounding; both tie them as one group (ties.h), and the tie-break draws
+// decide the p-values in both alike.
+// Input the fast statistic does not treat as the reference does
+// (fast::usable(): non-finite values or scales, a kernel letter other than
+// g, c, d) runs the plain permtest().
 #pragma once
 
 #include <functional>

@@ -1,12 +1,15 @@
 // permtest.cpp: see permtest.h. The p-value step compares every replicate
-// with every replicate at every bandwidth (B^2 Nh comparisons).
+// with every replicate at every bandwidth (B^2 Nh comparisons of their tie
+// groups).
 #include "testcore/permtest.h"
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "testcore/ties.h"
 
 namespace testcore {
 
@@ -16,21 +19,31 @@ void shuffle(Stream& rng, double* x1, const double* x, int N) {
   fisher_yates(x1, N, draws);
 }
 
-double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh) {
+double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh,
+                       double tol) {
   const std::size_t nh = static_cast<std::size_t>(Nh);
+  // Tie groups per bandwidth (ties.h); the counts below then compare every
+  // replicate with every replicate by group, larger groups first.
+  std::vector<int> group(static_cast<std::size_t>(B) * nh);
+  for (std::size_t k = 0; k < nh; ++k) {
+    std::vector<int> col(static_cast<std::size_t>(B));
+    tie_groups(Q + k, nh, B, tol, col.data());
+    for (int b = 0; b < B; ++b) group[b * nh + k] = col[b];
+  }
   int C = 0, Ttail = 0;
   for (int b = 0; b < B; ++b) {
     T[b] = 1.0;
     for (std::size_t k = 0; k < nh; ++k) {
-      const double q = Q[b * nh + k];
+      const int g = group[b * nh + k];
       int G = 0, ptail = 0;
       for (int b1 = 0; b1 < B; ++b1) {
-        const double q1 = Q[b1 * nh + k];
-        if (q1 > q) ++G;
-        if (q1 == q) ++ptail;
+        const int g1 = group[b1 * nh + k];
+        if (g1 >= 0 && g1 < g) ++G;
+        if (g1 == g) ++ptail;
       }
       const double U = ran1(rng);
-      const double p = (G + std::ceil(U * ptail)) / B;
+      // A statistic that is not a number is no evidence: p-value 1.
+      const double p = g < 0 ? 1.0 : (G + std::ceil(U * ptail)) / B;
       pval[b * nh + k] = p;
       if (p <= T[b]) T[b] = p;
     }
@@ -39,10 +52,6 @@ double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, in
   }
   const double U = ran1(rng);
   return (C + std::ceil(U * Ttail)) / B;
-}
-
-double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B) {
-  return combine_pvalues(rng, Q, pval, T, B, Nh);
 }
 
 double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, double* Q,
@@ -55,12 +64,18 @@ double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, do
     shuffle(rng, x1, x, N);  // always from the unchanged x
     statistic(Q + b * nh, x1, shape, h);
   }
-  return combine_pvalues(rng, Q, pval, T, B, shape.Nh);
+  return combine_pvalues(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
 }
 
 double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, double* pval,
                 double* T, const double* h, int B, char Ker) {
   return permtest(rng, current_shape(N), x, x1, Q, pval, T, h, B, Ker);
+}
+
+bool statistic_is_nan(const double* row, int Nh) {
+  for (int k = 0; k < Nh; ++k)
+    if (std::isnan(row[k])) return true;
+  return false;
 }
 
 long long test_draws(int N, int B, int Nh) {

@@ -7,10 +7,17 @@
 //   double permtest(Stream& rng, const Shape& shape, const double* x, double* x1,
 //                   double* Q, double* pval, double* T,
 //                   const double* h, int B, char Ker);
+//   double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T,
+//                          int B, int Nh, double tol);
+//   bool   statistic_is_nan(const double* row, int Nh);
 // Row 0 of Q is the statistic of x, rows 1..B-1 those of B-1 random
 // permutations of it. pval[b][k] = (G + ceil(U ptail)) / B, where G counts
-// the replicates with a strictly larger statistic and ptail those with an
-// equal one (b itself included): a random place among its ties. T[b] is
+// the replicates with a larger statistic and ptail those that tie with it
+// (b itself included): a random place among its ties. Statistics tie when
+// they are equal up to the statistic's rounding error (ties.h), so that
+// statistics equal in exact arithmetic tie in every engine and build. A
+// statistic that is not a number gets the p-value 1 (its draw is still
+// made) and counts in no other replicate's G or ptail. T[b] is
 // the smallest p-value of replicate b; the result is the overall p-value
 // (C + ceil(U Ttail)) / B with C counting T[b] < T[0], Ttail T[b] == T[0].
 //
@@ -59,10 +66,15 @@ double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, do
 
 // Steps after the statistics: per-bandwidth p-values with their tie-break
 // draws, the per-replicate minimum and the overall p-value with its draw.
-// Q is B rows of Nh; pval (B x Nh) and T (B) are written. Without Nh: the
-// process-wide one.
-double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh);
-double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B);
+// Q is B rows of Nh; pval (B x Nh) and T (B) are written. Statistics less
+// than tol apart are one tie (tie_groups(), ties.h); permtest passes
+// tie_tolerance(N, M, L), and tol = 0 ties exactly equal values only.
+double combine_pvalues(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh,
+                       double tol);
+
+// True when the statistic row (Nh entries) is not a number at some bandwidth,
+// as for a series that holds a NaN or an infinity: its p-value is 1 there.
+bool statistic_is_nan(const double* row, int Nh);
 
 // The number of uniforms one test draws: (B-1)(N-1) + B Nh + 1 for N >= 1.
 long long test_draws(int N, int B, int Nh);

@@ -1,40 +1,32 @@
 // pvalues_fast.cpp: see pvalues_fast.h.
 #include "testcore/pvalues_fast.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "testcore/stream_fast.h"
+#include "testcore/ties.h"
 
 namespace testcore {
 
-double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B, int Nh) {
+double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double* T, int B,
+                              int Nh, double tol) {
   const std::size_t nh = static_cast<std::size_t>(Nh);
   const std::size_t nb = static_cast<std::size_t>(B);
-  std::vector<int> G(nb * nh, 0), ptail(nb * nh, 0);
-  struct Entry {
-    double q;
-    int b;
-  };
-  std::vector<Entry> col;
-  col.reserve(nb);
+  std::vector<int> G(nb * nh, 0), ptail(nb * nh, 0), group(nb), first;
   for (std::size_t k = 0; k < nh; ++k) {
-    // Largest first; each group of equal statistics has G = the number of
-    // replicates before it and ptail = its size.
-    col.clear();
+    // Groups ranked from the largest statistics (ties.h): a group's G is the
+    // number of replicates in the groups before it, its ptail its size.
+    const int groups = tie_groups(Q + k, nh, B, tol, group.data());
+    first.assign(static_cast<std::size_t>(groups) + 1, 0);
     for (std::size_t b = 0; b < nb; ++b)
-      if (!std::isnan(Q[b * nh + k])) col.push_back({Q[b * nh + k], static_cast<int>(b)});
-    std::sort(col.begin(), col.end(), [](const Entry& a, const Entry& b) { return a.q > b.q; });
-    for (std::size_t first = 0; first < col.size();) {
-      std::size_t end = first + 1;
-      while (end < col.size() && col[end].q == col[first].q) ++end;
-      for (std::size_t i = first; i < end; ++i) {
-        G[col[i].b * nh + k] = static_cast<int>(first);
-        ptail[col[i].b * nh + k] = static_cast<int>(end - first);
-      }
-      first = end;
+      if (group[b] >= 0) ++first[group[b] + 1];
+    for (int g = 0; g < groups; ++g) first[g + 1] += first[g];
+    for (std::size_t b = 0; b < nb; ++b) {
+      const int g = group[b];
+      G[b * nh + k] = g < 0 ? -1 : first[g];
+      ptail[b * nh + k] = g < 0 ? 0 : first[g + 1] - first[g];
     }
   }
   // Draws, minima and the combination exactly as in combine_pvalues.
@@ -44,7 +36,8 @@ double combine_pvalues_sorted(Stream& rng, const double* Q, double* pval, double
     T[b] = 1.0;
     for (std::size_t k = 0; k < nh; ++k) {
       const double U = draws.next();
-      const double p = (G[b * nh + k] + std::ceil(U * ptail[b * nh + k])) / B;
+      const double p = G[b * nh + k] < 0 ? 1.0  // not a number: no evidence
+                                         : (G[b * nh + k] + std::ceil(U * ptail[b * nh + k])) / B;
       pval[b * nh + k] = p;
       if (p <= T[b]) T[b] = p;
     }

@@ -1,9 +1,12 @@
 // settings.cpp: see settings.h.
 #include "testcore/settings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -39,6 +42,35 @@ char read_trans(const char* arg) {
   return static_cast<char>(static_cast<unsigned>(read_int(arg)) & 0xFFu);
 }
 
+namespace {
+
+// A bandwidth the kernel can use: its scale and the scale's reciprocal are
+// positive finite numbers, so no kernel value is 0/0 and no exponent inf/inf.
+bool usable_bandwidth(const KernelInfo& k, double h) {
+  const double v = kernel_scale(k.kernel, h);
+  return std::isfinite(v) && v > 0 && std::isfinite(1.0 / v);
+}
+
+std::string unusable_bandwidth(const char* name, const KernelInfo& k, double h) {
+  // The usable range, from the scale's limits 1/DBL_MAX and DBL_MAX.
+  const double tiny = 1.0 / DBL_MAX;
+  const char* scale = k.kernel == Kernel::doubexp ? "4h" : k.kernel == Kernel::cauchy ? "h^2" : "4h^2";
+  const double lo = k.kernel == Kernel::doubexp ? tiny / 4
+                    : k.kernel == Kernel::cauchy ? std::sqrt(tiny)
+                                                 : std::sqrt(tiny) / 2;
+  const double hi = k.kernel == Kernel::doubexp ? DBL_MAX / 4
+                    : k.kernel == Kernel::cauchy ? std::sqrt(DBL_MAX)
+                                                 : std::sqrt(DBL_MAX) / 2;
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "%s must lie between about %.2g and %.2g for the %s kernel, whose scale %s "
+                "and its reciprocal must be finite and positive; got %.6g",
+                name, lo, hi, k.name, scale, h);
+  return buf;
+}
+
+}  // namespace
+
 std::string check_settings(const TestSettings& s) {
   if (s.M < 1) return "M must be an integer of at least 1, got " + std::to_string(s.M);
   if (s.L < 1) return "L must be an integer of at least 1, got " + std::to_string(s.L);
@@ -57,6 +89,11 @@ std::string check_settings(const TestSettings& s) {
     return "hmin must be a positive finite number";
   if (!(std::isfinite(s.hmax) && s.hmax > 0))
     return "hmax must be a positive finite number";
+  // The grid lies between hmin and hmax (makegrid) and the scale grows with
+  // the bandwidth, so the two ends decide; one bandwidth is hmax alone.
+  const KernelInfo& k = *kernel_info(s.Ker);
+  if (s.Nh > 1 && !usable_bandwidth(k, s.hmin)) return unusable_bandwidth("hmin", k, s.hmin);
+  if (!usable_bandwidth(k, s.hmax)) return unusable_bandwidth("hmax", k, s.hmax);
   return "";
 }
 
@@ -69,10 +106,21 @@ void makegrid(double* h, int Nh, double hmin, double hmax) {
     h[0] = hmax;
     return;
   }
+  // pow(r, e) hmax, kept inside [min(hmin, hmax), max(hmin, hmax)] where
+  // rounding takes it an ulp outside; where the ratio r under- or overflows
+  // (hmin = 1e-200 with hmax = 1e200) or is subnormal, the bandwidths come
+  // from logarithms instead, which cannot overflow (the ends exact).
+  const double lo = std::min(hmin, hmax), hi = std::max(hmin, hmax);
   const double r = hmin / hmax;
+  const bool ratio_ok = std::isnormal(r) && r > 0;
+  const double log_max = std::log(hmax), log_step = std::log(hmin) - log_max;
   for (int k = 0; k < Nh; ++k) {
     const double e = static_cast<double>(k) / static_cast<double>(Nh - 1);
-    h[k] = std::pow(r, e) * hmax;
+    const double hk = ratio_ok    ? std::pow(r, e) * hmax
+                      : k == 0      ? hmax
+                      : k == Nh - 1 ? hmin
+                                    : std::exp(log_max + e * log_step);
+    h[k] = std::clamp(hk, lo, hi);
   }
 }
 

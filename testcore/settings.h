@@ -63,12 +63,20 @@ double read_real(const char* arg);
 char read_trans(const char* arg);
 
 // The first problem with settings outside the ranges the test is defined
-// on, as a phrase for an error line ("M must be ..."), or "" if none.
+// on, as a phrase for an error line ("M must be ..."), or "" if none. The
+// bandwidths must be positive finite numbers whose kernel scale (4h^2,
+// h^2 or 4h, statistic.h) and its reciprocal are too, so that no kernel
+// value is 0/0: hmax = 1e-310 is refused (4h^2 is 0), and so are hmin =
+// 1e-200 and hmax = 1e200 for the Gaussian kernel.
 std::string check_settings(const TestSettings& s);
 
 // Number of delay vectors, N - (M - 1) L, without integer overflow.
 std::int64_t delay_vectors(std::int64_t n, int m, int l);
 
+// h[0] = hmax down to h[Nh-1] = hmin in the constant ratio (hmin/hmax)^(1/(Nh-1)),
+// h[k] = pow(hmin/hmax, k/(Nh-1)) hmax; every bandwidth lies between hmin
+// and hmax, also where the ratio itself would under- or overflow (then
+// computed in logarithms). Nh = 1 gives hmax alone.
 void makegrid(double* h, int Nh, double hmin, double hmax);
 
 }  // namespace testcore

@@ -1,5 +1,6 @@
-// transforms.cpp: see transforms.h. Ranks break ties by position (stable
-// insertion sort); the rank scratch lives for one call.
+// transforms.cpp: see transforms.h. The rank scores give tied values their
+// mid-rank, formed from the stable insertion sort's order; the rank scratch
+// lives for one call.
 #include "testcore/transforms.h"
 
 #include <cmath>
@@ -49,7 +50,18 @@ void uniform(double* X, int n) {
   if (n <= 0) return;
   std::vector<int> rank(static_cast<std::size_t>(n));
   InsertionSort(X, rank.data(), n);
-  for (int i = 0; i < n; ++i) X[i] = (rank[i] + 1.0) / (n + 1.0);
+  // X is sorted now: a run of equal values at positions first .. last shares
+  // the mid-rank (first + last) / 2, so the score depends on the value and
+  // the multiset alone and not on where in time the value stands. Without
+  // ties the mid-rank is the rank itself and the score is unchanged.
+  std::vector<double> mid(static_cast<std::size_t>(n));
+  for (int first = 0; first < n;) {
+    int last = first;
+    while (last + 1 < n && X[last + 1] == X[first]) ++last;
+    for (int p = first; p <= last; ++p) mid[p] = 0.5 * (static_cast<double>(first) + last);
+    first = last + 1;
+  }
+  for (int i = 0; i < n; ++i) X[i] = (mid[rank[i]] + 1.0) / (n + 1.0);
 }
 
 void cauchy(double* X, int n) {

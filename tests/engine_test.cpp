@@ -1,6 +1,7 @@
 // run_permtest, the fast engine, against the plain permtest: p-values, the
 // overall p-value and the stream's final state identical on continuous
-// series, for any number of threads; exact ties where they are exact.
+// series, for any number of threads; ties where the statistics are equal in
+// exact arithmetic.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -50,8 +51,9 @@ void expect_same_results(const Outcome& fast, const Outcome& ref, const std::str
   EXPECT_EQ(fast.Tpval, ref.Tpval) << note;
   EXPECT_EQ(fast.x1, ref.x1) << note;
   expect_same_stream(fast.rng, ref.rng, note.c_str());
+  // Relative to J + 2W <= 3 as well: Q = J - 2W can cancel to near 0.
   for (std::size_t i = 0; i < ref.Q.size(); ++i)
-    ASSERT_NEAR(fast.Q[i], ref.Q[i], 1e-11 * std::fabs(ref.Q[i])) << note << " Q entry " << i;
+    ASSERT_NEAR(fast.Q[i], ref.Q[i], 1e-11 * std::fabs(ref.Q[i]) + 1e-15) << note << " Q entry " << i;
 }
 
 int draw_int(Stream& s, int lo, int hi) { return lo + static_cast<int>(ran1(s) * (hi - lo + 1)); }
@@ -79,14 +81,14 @@ Draw draw_setting(Stream& data, char Ker, int n_lo, int n_hi, int B_hi) {
 }
 
 TEST(RunPermtest, SameAsReferenceOnRandomContinuousSeries) {
-  // From 12 values on: a shorter series has so few orderings that two of the
-  // B permutations are often each other's reverse, which gives the same
-  // statistic up to rounding, and rounding then decides the tie.
+  // From the shortest series on: there, two of the B permutations are often
+  // each other's reverse, whose statistics are equal in exact arithmetic and
+  // differ by rounding; they tie in both engines alike.
   for (char Ker : {'g', 'c', 'd'}) {
     Stream data;
     data.seed = -(1000 + Ker);
     for (int rep = 0; rep < 200; ++rep) {
-      const Draw d = draw_setting(data, Ker, 12, 40, 40);
+      const Draw d = draw_setting(data, Ker, 1, 40, 40);
       Stream start;
       start.seed = -draw_int(data, 1, 1 << 30);
       const Outcome ref = run(true, 1, start, d.x, d.h, d.B, Ker);
@@ -128,6 +130,40 @@ TEST(RunPermtest, ResultsDoNotDependOnTheThreadCount) {
     }
 }
 
+TEST(RunPermtest, StatisticsEqualInExactArithmeticGiveTheSameOutputInBothEngines) {
+  // Short series, whose reversed and other symmetric permutations give
+  // statistics equal up to rounding, and single delay vectors (N = (M-1) L + 1,
+  // where J is 1 and W a product over the whole vector). The reference's rows
+  // must hold such near ties, not only exact ones, for the case to count.
+  const struct { int M, L, N, B; } kCases[] = {
+      {2, 1, 4, 60}, {3, 1, 5, 60}, {2, 2, 6, 80}, {3, 1, 6, 100},  // short series
+      {3, 1, 3, 30}, {4, 2, 7, 60}, {20, 1, 20, 40}, {5, 4, 17, 40},  // one delay vector
+  };
+  int near_ties = 0;
+  for (char Ker : {'g', 'c', 'd'})
+    for (const auto& c : kCases) {
+      M = c.M;
+      L = c.L;
+      Nh = 4;
+      std::vector<double> h(4), x(c.N);
+      makegrid(h.data(), 4, 0.3, 2.5);
+      Stream data;
+      for (double& v : x) v = gasdev(data);
+      Stream start;
+      const Outcome ref = run(true, 1, start, x, h, c.B, Ker);
+      const std::string note = std::string("Ker ") + Ker + " M " + std::to_string(c.M) + " L " +
+                               std::to_string(c.L) + " N " + std::to_string(c.N);
+      expect_same_results(run(false, 1, start, x, h, c.B, Ker), ref, note);
+      for (int k = 0; k < Nh; ++k)
+        for (int b = 0; b < c.B; ++b)
+          for (int b1 = 0; b1 < b; ++b1) {
+            const double d = std::fabs(ref.Q[b * Nh + k] - ref.Q[b1 * Nh + k]);
+            near_ties += d > 0 && d < 1e-13;
+          }
+    }
+  EXPECT_GT(near_ties, 100);
+}
+
 TEST(RunPermtest, EmbeddingDimensionOneTiesEveryReplicateExactly) {
   // With M = 1 the statistic is the same for every ordering of the values:
   // every row is the observed one, so each p-value is ceil(U B) / B from its
@@ -159,7 +195,24 @@ TEST(RunPermtest, EmbeddingDimensionOneTiesEveryReplicateExactly) {
     }
     EXPECT_EQ(fast.Tpval, (C + std::ceil(ran1(probe) * Ttail)) / B) << Ker;
     expect_same_stream(fast.rng, probe, "M = 1");
-    expect_same_stream(fast.rng, run(true, 1, start, x, h, B, Ker).rng, "M = 1 against the reference");
+    // The reference computes every row; they differ from the observed one
+    // by rounding only and tie with it, so the outputs are the same.
+    const Outcome ref = run(true, 1, start, x, h, B, Ker);
+    EXPECT_EQ(ref.pval, fast.pval) << Ker;
+    EXPECT_EQ(ref.Tpval, fast.Tpval) << Ker;
+    EXPECT_EQ(ref.x1, fast.x1) << Ker;
+    expect_same_stream(fast.rng, ref.rng, "M = 1 against the reference");
+  }
+  // A long series, whose reference rows are sums of a million terms each.
+  std::vector<double> y(1000);
+  for (double& v : y) v = gasdev(data);
+  for (char Ker : {'g', 'c', 'd'}) {
+    Stream start;
+    const Outcome ref = run(true, 1, start, y, h, 12, Ker);
+    const Outcome fast = run(false, 1, start, y, h, 12, Ker);
+    EXPECT_NE(ref.Q, fast.Q) << Ker;  // rounding differs, the p-values do not
+    EXPECT_EQ(ref.pval, fast.pval) << Ker;
+    EXPECT_EQ(ref.Tpval, fast.Tpval) << Ker;
   }
 }
 
@@ -217,6 +270,7 @@ TEST(RunPermtest, InputOutsideTheFastPathRunsTheReference) {
   const Outcome ref = run(true, 1, start, x, h, 10, 'g');
   const Outcome fast = run(false, 4, start, x, h, 10, 'g');
   for (double q : fast.Q) EXPECT_TRUE(std::isnan(q));
+  for (double p : fast.pval) EXPECT_EQ(p, 1.0);  // no evidence, at every bandwidth
   EXPECT_EQ(fast.pval, ref.pval);
   EXPECT_EQ(fast.Tpval, ref.Tpval);
   expect_same_stream(fast.rng, ref.rng, "NaN series");

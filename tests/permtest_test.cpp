@@ -51,7 +51,7 @@ TEST(CombinePvalues, TiesTakeARandomPlace) {
   const double Q[] = {3, 1, 3, 2};
   double pval[4], T[4];
   Stream rng;  // draws 0.416, 0.092, 0.756, 0.530, then 0.930
-  const double Tpval = combine_pvalues(rng, Q, pval, T, 4);
+  const double Tpval = combine_pvalues(rng, Q, pval, T, 4, Nh, 0.0);
   EXPECT_EQ(std::vector<double>(pval, pval + 4), (std::vector<double>{0.25, 1.0, 0.5, 0.75}));
   EXPECT_EQ(std::vector<double>(T, T + 4), (std::vector<double>{0.25, 1.0, 0.5, 0.75}));
   EXPECT_EQ(Tpval, 0.25);  // T[0] strictly smallest: 1/B whatever the draw
@@ -65,7 +65,7 @@ TEST(CombinePvalues, MinimumOverBandwidthsAndTiedMinima) {
   Stream rng, probe;
   double u[7];
   for (double& v : u) v = ran1(probe);
-  const double Tpval = combine_pvalues(rng, Q, pval, T, 3);
+  const double Tpval = combine_pvalues(rng, Q, pval, T, 3, Nh, 0.0);
   EXPECT_EQ(std::vector<double>(pval, pval + 6),
             (std::vector<double>{1.0 / 3, 1.0, 1.0, 2.0 / 3, 2.0 / 3, 1.0 / 3}));
   EXPECT_EQ(std::vector<double>(T, T + 3), (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0 / 3}));
@@ -78,7 +78,7 @@ TEST(CombinePvalues, AllEqualStatistics) {
   const double Q[] = {0.5, 0.5, 0.5, 0.5, 0.5};
   double pval[5], T[5];
   Stream rng, probe;
-  combine_pvalues(rng, Q, pval, T, 5);
+  combine_pvalues(rng, Q, pval, T, 5, Nh, 0.0);
   for (double p : pval) EXPECT_EQ(p, std::ceil(ran1(probe) * 5) / 5);
 }
 

@@ -43,8 +43,8 @@ TEST(CombinePvaluesSorted, SameResultsAndDrawsAsTheReference) {
     }
     std::vector<double> p_ref(Q.size()), p_fast(Q.size()), T_ref(c.B), T_fast(c.B);
     Stream ref, fast;
-    const double t_ref = combine_pvalues(ref, Q.data(), p_ref.data(), T_ref.data(), c.B);
-    const double t_fast = combine_pvalues_sorted(fast, Q.data(), p_fast.data(), T_fast.data(), c.B, Nh);
+    const double t_ref = combine_pvalues(ref, Q.data(), p_ref.data(), T_ref.data(), c.B, Nh, 0.0);
+    const double t_fast = combine_pvalues_sorted(fast, Q.data(), p_fast.data(), T_fast.data(), c.B, Nh, 0.0);
     EXPECT_EQ(p_fast, p_ref) << c.note;
     EXPECT_EQ(T_fast, T_ref) << c.note;
     EXPECT_EQ(t_fast, t_ref) << c.note;
@@ -64,7 +64,7 @@ TEST(CombinePvaluesSorted, ManyReplicatesRankExactly) {
     Q[2 * b] = static_cast<double>(b * 7919 % B);
     Q[2 * b + 1] = -static_cast<double>(b * 7927 % B);
   }
-  combine_pvalues_sorted(rng, Q.data(), pval.data(), T.data(), B, Nh);
+  combine_pvalues_sorted(rng, Q.data(), pval.data(), T.data(), B, Nh, 0.0);
   for (int k = 0; k < 2; ++k) {
     std::vector<int> seen(B + 1, 0);
     for (int b = 0; b < B; ++b) {

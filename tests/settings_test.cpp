@@ -1,8 +1,10 @@
 // Argument reading, start-up checks and the bandwidth grid.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "testcore/settings.h"
@@ -45,11 +47,34 @@ TEST(CheckSettings, RefusesValuesOutsideTheirRanges) {
       {[](TestSettings& s) { s.hmin = INFINITY; }, "hmin must"},
       {[](TestSettings& s) { s.hmax = -1.0; }, "hmax must"},
       {[](TestSettings& s) { s.hmax = NAN; }, "hmax must"},
+      // Positive finite, but the kernel's scale is 0, subnormal or infinite.
+      {[](TestSettings& s) { s.hmax = 1e-310; }, "hmax must lie between about 3.7e-155 and 6.7e+153 "
+                                                 "for the Gaussian kernel"},
+      {[](TestSettings& s) { s.hmin = 1e-200; s.hmax = 1e200; }, "hmin must lie between"},
+      {[](TestSettings& s) { s.hmin = 1e-155; }, "hmin must"},  // 4h^2 subnormal, 1/(4h^2) infinite
+      {[](TestSettings& s) { s.hmin = 1e200; }, "hmin must"},   // 4h^2 infinite
+      {[](TestSettings& s) { s.Ker = 'c'; s.hmax = 1e155; }, "hmax must lie between about 7.5e-155 "
+                                                             "and 1.3e+154 for the Cauchy kernel"},
+      {[](TestSettings& s) { s.Ker = 'd'; s.hmin = 1e-309; }, "hmin must lie between about 1.4e-309 "
+                                                              "and 4.5e+307 for the double exponential"},
   };
   for (const auto& b : kBad) {
     TestSettings s = ok;
     b.edit(s);
     EXPECT_EQ(check_settings(s).rfind(b.begins, 0), 0u) << b.begins << ": " << check_settings(s);
+  }
+  // Extreme but usable: the double-exponential scale 4h stays normal where
+  // the Gaussian 4h^2 would not; one bandwidth is hmax alone.
+  const struct { char Ker; double hmin, hmax; int Nh; } kGood[] = {
+      {'d', 1e-200, 1e200, 5}, {'c', 1e-150, 1e150, 3}, {'g', 1e-150, 1e150, 7}, {'g', 1e-310, 1.0, 1},
+  };
+  for (const auto& g : kGood) {
+    TestSettings s = ok;
+    s.Ker = g.Ker;
+    s.hmin = g.hmin;
+    s.hmax = g.hmax;
+    s.Nh = g.Nh;
+    EXPECT_EQ(check_settings(s), "") << g.Ker << " " << g.hmin << " " << g.hmax;
   }
 }
 
@@ -72,6 +97,42 @@ TEST(Makegrid, GeometricFromHmaxToHmin) {
     makegrid(h.data(), c.Nh, c.hmin, c.hmax);
     EXPECT_EQ(h[0], c.hmax);
     for (int k = 0; k < c.Nh; ++k) EXPECT_NEAR(h[k], c.want[k], c.tol) << "Nh " << c.Nh << " k " << k;
+  }
+  // The default grid to the last bit, as the programs list it.
+  std::vector<double> h(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  EXPECT_EQ(h, (std::vector<double>{2.0, 1.4142135623730951, 1.0, 0.7071067811865476, 0.5}));
+}
+
+TEST(Makegrid, ExtremeSettingsStayBetweenHminAndHmax) {
+  // Where hmin / hmax under- or overflows, or is subnormal, the grid is
+  // still geometric, positive and finite, from hmax to hmin exactly.
+  const struct { int Nh; double hmin, hmax, middle; } kCases[] = {
+      {5, 1e-200, 1e200, 1.0},        // the ratio underflows to 0
+      {5, 1e200, 1e-200, 1.0},        // ... and overflows to infinity
+      {3, 1e-310, 1.0, 1e-155},       // subnormal hmin: subnormal ratio
+      {3, 1.0, 1e-310, 1e-155},
+      {3, DBL_MAX, DBL_MIN, 2.0},     // the ratio overflows; DBL_MAX DBL_MIN is about 4
+      {3, 1e-300, 1e10, 1e-145},      // the ratio is subnormal
+      {1001, 1e-300, 1e300, 1.0},
+      {3, 1e-150, 1e150, 1.0},        // an ordinary ratio of 1e-300
+  };
+  for (const auto& c : kCases) {
+    std::vector<double> h(c.Nh);
+    makegrid(h.data(), c.Nh, c.hmin, c.hmax);
+    char note[64];
+    std::snprintf(note, sizeof note, "Nh %d hmin %g hmax %g", c.Nh, c.hmin, c.hmax);
+    EXPECT_EQ(h.front(), c.hmax) << note;
+    EXPECT_EQ(h.back(), c.hmin) << note;
+    EXPECT_NEAR(h[c.Nh / 2] / c.middle, 1.0, 1e-9) << note;
+    for (int k = 0; k < c.Nh; ++k) {
+      EXPECT_TRUE(std::isfinite(h[k]) && h[k] > 0) << note << " k " << k;
+      EXPECT_GE(h[k], std::min(c.hmin, c.hmax)) << note << " k " << k;
+      EXPECT_LE(h[k], std::max(c.hmin, c.hmax)) << note << " k " << k;
+      if (k > 0) {
+        EXPECT_EQ(h[k] < h[k - 1], c.hmin < c.hmax) << note << " k " << k;
+      }
+    }
   }
 }
 

@@ -21,8 +21,12 @@ const Case kCases[] = {
     {110, {2, 4, 6}, {1, 2, 3}, 1e-15, "variance 4: the mean is divided, not removed"},
     {110, {1, -1, 1, -1}, {0.8660254037844387, -0.8660254037844387, 0.8660254037844387, -0.8660254037844387}, 1e-15, "variance 4/3"},
     {366, {2, 4, 6}, {1, 2, 3}, 1e-15, "366 & 0xFF is 'n'"},
-    {117, {3, 1, 3, 2}, {0.6, 0.2, 0.8, 0.4}, 0, "ties ranked by position"},
-    {373, {3, 1, 3, 2}, {0.6, 0.2, 0.8, 0.4}, 0, "373 & 0xFF is 'u'"},
+    {117, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "the two 3s share the mid-rank 2.5"},
+    {373, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "373 & 0xFF is 'u'"},
+    {117, {0, 1, 1, 0, 1}, {0.25, 4.0 / 6, 4.0 / 6, 0.25, 4.0 / 6}, 0, "mid-ranks 0.5 and 3"},
+    {117, {2, 2, 2}, {0.5, 0.5, 0.5}, 0, "all tied: the middle score"},
+    {117, {-0.0, 0.0, 1}, {0.375, 0.375, 0.75}, 0, "-0 ties with +0"},
+    {99, {0, 1, 1, 0, 1}, {-1.157473957441641, 0.6682679009089126, 0.6682679009089126, -1.157473957441641, 0.6682679009089126}, 1e-12, "tied Cauchy scores tan(-pi/4), tan(pi/6), then normalise"},
     {117, {2.385}, {0.5}, 0, "one value"},
     {99, {5, 1, 4, 2, 3}, {1.3416407864998738, -1.3416407864998738, 0.4472135954999579, -0.4472135954999579, 0}, 1e-12, "cauchy scores, then normalise"},
     {355, {10, 30, 20}, {-1, 1, 0}, 1e-12, "355 & 0xFF is 'c'"},
@@ -66,6 +70,34 @@ TEST(Transform, AbsolClearsTheSignOfZero) {
   EXPECT_EQ(x[0], 1.5);
   EXPECT_FALSE(std::signbit(x[1]));
   EXPECT_EQ(x[2], 2);
+}
+
+TEST(Transform, RankScoresDependOnTheValueAndTheMultisetAlone) {
+  // Transforming a permutation of a tied series gives the same permutation
+  // of its transform, bit for bit: ties carry no trace of their time order.
+  // Without ties the scores are (rank + 1) / (n + 1) exactly.
+  const std::vector<double> tied = {2, 0, 1, 2, 2, 0, 5, 1, 2, 0, 0, 1};
+  std::vector<double> distinct(12);
+  for (int i = 0; i < 12; ++i) distinct[i] = std::sin(7.0 * i);
+  const int n = 12;
+  for (const char code : {'u', 'c'})
+    for (const std::vector<double>* x : {&tied, static_cast<const std::vector<double>*>(&distinct)}) {
+      std::vector<double> tx = *x;
+      transform(code, tx.data(), n);
+      for (int shift : {1, 5}) {
+        std::vector<double> y(n), ty(n);
+        for (int i = 0; i < n; ++i) y[i] = (*x)[(i * shift + 3) % n];  // a permutation
+        ty = y;
+        transform(code, ty.data(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(ty[i], tx[(i * shift + 3) % n]) << code << " " << i;
+      }
+      if (code == 'u' && x == &distinct)
+        for (int i = 0; i < n; ++i) {
+          int rank = 0;
+          for (double v : distinct) rank += v < distinct[i];
+          EXPECT_EQ(tx[i], (rank + 1.0) / (n + 1.0)) << i;
+        }
+    }
 }
 
 TEST(InsertionSort, SortsAndRanksStably) {

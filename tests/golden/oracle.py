@@ -10,6 +10,10 @@ definitions (generator, transforms, statistic, permutation test) without
 the C++ sources' structure; Python floats are IEEE doubles and math.exp,
 math.pow and math.tan come from the same C library, so the p-values agree
 exactly on series without near-ties.
+
+Ranks: tied values share their mid-rank. p-values: statistics closer than
+the rounding tolerance of the statistic tie, groups chained from the
+largest down; a statistic that is not a number has p-value 1.
 """
 import math
 import re
@@ -55,10 +59,12 @@ def normalise(x):
 
 
 def ranks(x):
-    order = sorted(range(len(x)), key=lambda i: (x[i], i))
-    r = [0] * len(x)
-    for p, i in enumerate(order):
-        r[i] = p
+    """Mid-ranks: the average of the 0-based sorted positions of equal values."""
+    r = []
+    for v in x:
+        below = sum(1 for w in x if w < v)
+        equal = sum(1 for w in x if w == v)
+        r.append(below + (equal - 1) / 2.0)
     return r
 
 
@@ -116,6 +122,57 @@ def statistic(ker, x, m, l, h):
     return out
 
 
+def tolerance(n, m, l):
+    """Statistics this close are equal up to rounding: each is J - 2W with
+    J + 2W <= 3, summed over n - (m-1) l rows, its m factors of w sums of n."""
+    nvec = max(n - (m - 1) * l, 0)
+    return 3 * sys.float_info.epsilon * (2 * nvec + m * (n + 2.0))
+
+
+def tie_counts(column, tol):
+    """(G, tail) per replicate: G replicates in the tie groups above its own,
+    tail the size of its group; groups break where neighbours differ by
+    more than tol. (None, None) for a statistic that is not a number."""
+    order = sorted((q, b) for b, q in enumerate(column) if not math.isnan(q))
+    order.reverse()
+    group, g = {}, -1
+    for i, (q, b) in enumerate(order):
+        if i == 0 or order[i - 1][0] - q > tol:
+            g += 1
+        group[b] = g
+    size = [0] * (g + 1)
+    for v in group.values():
+        size[v] += 1
+    out = []
+    for b in range(len(column)):
+        if b not in group:
+            out.append((None, None))
+        else:
+            out.append((sum(size[:group[b]]), size[group[b]]))
+    return out
+
+
+def pvalues(draw, Q, B, tol):
+    """Per-bandwidth p-values of every replicate, tie-breaks drawn row by row."""
+    counts = [tie_counts([row[k] for row in Q], tol) for k in range(len(Q[0]))]
+    out = []
+    for b in range(B):
+        row = []
+        for k in range(len(Q[0])):
+            G, tail = counts[k][b]
+            u = draw()
+            row.append(1.0 if G is None else (G + math.ceil(u * tail)) / B)
+        out.append(row)
+    return out
+
+
+def grid(Nh, hmin, hmax):
+    if Nh == 1:
+        return [hmax]
+    lo, hi = min(hmin, hmax), max(hmin, hmax)
+    return [min(max(math.pow(hmin / hmax, k / (Nh - 1)) * hmax, lo), hi) for k in range(Nh)]
+
+
 def lead_int(s):
     m = re.match(r'\s*[+-]?\d+', s)
     return int(m.group()) if m else 0
@@ -133,7 +190,7 @@ def main(argv, seed=1, listing=True, text=None):
     hmin = float(a[7]) if len(a) > 7 else 0.5
     hmax = float(a[8]) if len(a) > 8 else 2.0
     x = [float(t) for t in (text if text is not None else open(a[0]).read()).split()]
-    h = [hmax] if Nh == 1 else [math.pow(hmin / hmax, k / (Nh - 1)) * hmax for k in range(Nh)]
+    h = grid(Nh, hmin, hmax)
     x = transform(trans, x)
     n, rng = len(x), Ran1(-seed)
     Q = [statistic(ker, x, M, L, h)]
@@ -143,17 +200,8 @@ def main(argv, seed=1, listing=True, text=None):
             j = i + int(rng() * (n - i))
             y[i], y[j] = y[j], y[i]
         Q.append(statistic(ker, y, M, L, h))
-    T, pv0 = [], []
-    for b in range(B):
-        t = 1.0
-        for k in range(Nh):
-            G = sum(1 for r in Q if r[k] > Q[b][k])
-            tail = sum(1 for r in Q if r[k] == Q[b][k])
-            p = (G + math.ceil(rng() * tail)) / B
-            t = min(t, p)
-            if b == 0:
-                pv0.append(p)
-        T.append(t)
+    pv = pvalues(rng, Q, B, tolerance(n, M, L))
+    T, pv0 = [min(row) for row in pv], pv[0]
     C = sum(1 for t in T if t < T[0])
     Ttail = sum(1 for t in T if t == T[0])
     tp = (C + math.ceil(rng() * Ttail)) / B

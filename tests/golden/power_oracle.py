@@ -22,7 +22,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oracle import Ran1, lead_int, normalise, statistic, transform  # noqa: E402
+from oracle import Ran1, grid, lead_int, normalise, pvalues, statistic, tolerance, transform  # noqa: E402
 
 
 class Stream:
@@ -203,15 +203,8 @@ def permtest(r, x, ker, m, l, h, B):
             j = i + int(r.ran1() * (n - i))
             y[i], y[j] = y[j], y[i]
         Q.append(statistic(ker, y, m, l, h))
-    pval, T = [], []
-    for b in range(B):
-        row = []
-        for k in range(nh):
-            G = sum(1 for q in Q if q[k] > Q[b][k])
-            tail = sum(1 for q in Q if q[k] == Q[b][k])
-            row.append((G + math.ceil(r.ran1() * tail)) / B)
-        pval.append(row)
-        T.append(min(row))
+    pval = pvalues(r.ran1, Q, B, tolerance(n, m, l))
+    T = [min(row) for row in pval]
     C = sum(1 for t in T if t < T[0])
     Ttail = sum(1 for t in T if t == T[0])
     return (C + math.ceil(r.ran1() * Ttail)) / B, pval[0]
@@ -228,7 +221,7 @@ def study(args, seed=1, clear_held=False, out=sys.stdout, err=sys.stderr):
     Nh = lead_int(a[6]) if len(a) > 6 else 5
     hmin = float(a[7]) if len(a) > 7 else 0.5
     hmax = float(a[8]) if len(a) > 8 else 2.0
-    h = [hmax] if Nh == 1 else [math.pow(hmin / hmax, k / (Nh - 1)) * hmax for k in range(Nh)]
+    h = grid(Nh, hmin, hmax)
     shown = hmin / hmax * hmax
     r = Stream()
     for model in range(14):
