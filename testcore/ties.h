@@ -8,15 +8,17 @@
 // p-values treat statistics within the rounding error of each other as one
 // tie, so that the tie-break draws decide between them, as for exact ties.
 //
-// tie_tolerance bounds the rounding error of a statistic Q = J - 2W (see
-// statistic.h): every kernel is at most 1, so J, W and every partial sum
-// of their Nvec^2 + Nvec terms lie within J + 2W <= 3; the accumulated error
-// grows with the number of rows summed (measured at under Nvec/2 units of
-// DBL_EPSILON in the reference, far less in the fast engine) and with the
-// M factors of w, each a sum of N kernel values. The tolerance,
-// 3 DBL_EPSILON (2 Nvec + M (N + 2)), stays an order of magnitude above the
-// rounding spread measured and about a billionth of the gaps between
-// different permutations of a continuous series.
+// tie_tolerance is a margin over the rounding error of a statistic
+// Q = J - 2W (statistic.h): every kernel is at most 1, so J, W and every
+// partial sum of their Nvec^2 + Nvec terms lie within J + 2W <= 3, and the
+// error is absolute, of the order of DBL_EPSILON times the number of rows
+// summed (Nvec); the M factors of each w are sums of N kernel values. The
+// tolerance is 4 DBL_EPSILON (Nvec + M sqrt(N) + 1). Measured over the three
+// kernels, bandwidths from 0.02 to 8 and series of 3 to 1500 values (M = 1,
+// reversed pairs, single delay vectors), statistics equal in exact
+// arithmetic never differed by more than a tenth of it in either engine,
+// while on continuous series of 20 to 2000 values fewer than 1 in 10000
+// observed p-values change against an exact comparison.
 //
 // tie_groups sorts one bandwidth's column (B entries, stride apart) from the
 // largest statistic down and starts a new group only where the gap between

@@ -126,7 +126,7 @@ def tolerance(n, m, l):
     """Statistics this close are equal up to rounding: each is J - 2W with
     J + 2W <= 3, summed over n - (m-1) l rows, its m factors of w sums of n."""
     nvec = max(n - (m - 1) * l, 0)
-    return 3 * sys.float_info.epsilon * (2 * nvec + m * (n + 2.0))
+    return 4 * sys.float_info.epsilon * (nvec + m * math.sqrt(n) + 1)
 
 
 def tie_counts(column, tol):
