@@ -13,7 +13,9 @@ for any length of series: no asymptotic distribution is assumed.
 >>> r.pvalue   # doctest: +SKIP
 
 The numbers are those the program ``orvith_data`` prints for the same
-settings and seed, for any number of threads.
+settings and seed, for any number of threads. :func:`power` runs the power
+study of the program ``orvith_power``: its rows are those of its
+``--format=tsv`` table.
 """
 
 from __future__ import annotations
@@ -26,7 +28,7 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["test", "TestResult", "__version__"]
+__all__ = ["test", "TestResult", "power", "PowerTable", "__version__"]
 __version__: str = _core.version()
 
 _KERNELS = {
@@ -47,7 +49,10 @@ _TRANSFORM_CODES = {110: _core.Transform.normalise, 117: _core.Transform.uniform
 _ENGINES = {"fast": _core.Engine.fast, "reference": _core.Engine.reference}
 _INT32 = (-2**31, 2**31 - 1)
 # The library's messages name the programs' settings; a Python caller gave keywords.
-_SETTING_NAMES = {"M ": "dim (M) ", "L ": "lag (L) ", "B ": "reps (B) ", "Nh ": "bandwidths (Nh) "}
+_SETTING_NAMES = {"M ": "dim (M) ", "L ": "lag (L) ", "B ": "reps (B) ", "Nh ": "bandwidths (Nh) ",
+                  "Nsim ": "nsim (Nsim) ", "the processes ": "models: the processes ",
+                  "levels ": "alpha: levels ", "at least one level ": "alpha: at least one level "}
+_SEED_RANGE = (1, 2147483646)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -114,6 +119,46 @@ def _transform(value: Any) -> Any:
         raise ValueError(f"transform must be a name, a letter or a code such as 110, got {value!r}") from None
     code = min(max(code, _INT32[0]), _INT32[1]) & 0xFF  # as the programs read it
     return _TRANSFORM_CODES.get(code, _core.Transform.none)
+
+
+def _threads(value: Any) -> int:
+    if value is None:
+        return 0
+    threads = _integer("threads", value)
+    if threads < 1:
+        raise ValueError(f"threads must be None (all available) or at least 1, got {threads}")
+    return threads
+
+
+def _seed(value: Any) -> int:
+    seed = _integer("seed", value)
+    if not _SEED_RANGE[0] <= seed <= _SEED_RANGE[1]:
+        raise ValueError(f"seed needs a whole number from 1 to 2147483646, got {seed}")
+    return seed
+
+
+def _list(name: str, value: Any, item: Any) -> list:
+    """A number or a sequence of them as a list; None stays None."""
+    if value is None:
+        return []
+    if isinstance(value, (str, bytes)):
+        raise ValueError(f"{name} must be a number or a sequence of numbers, got {value!r}")
+    try:
+        items = list(value)
+    except TypeError:
+        items = [value]
+    if not items:
+        raise ValueError(f"{name} must hold at least one value")
+    return [item(name, v) for v in items]
+
+
+def _renamed(e: ValueError) -> ValueError:
+    """The library's refusal, naming the keyword the caller gave."""
+    message = str(e)
+    for setting, keyword in _SETTING_NAMES.items():
+        if message.startswith(setting):
+            return ValueError(keyword + message[len(setting):])
+    return e
 
 
 def _series(x: Any) -> np.ndarray:
@@ -190,12 +235,7 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     series in parallel; the results do not depend on the number of threads.
     """
     a = _series(x)
-    if threads is None:
-        threads = 0
-    else:
-        threads = _integer("threads", threads)
-        if threads < 1:
-            raise ValueError(f"threads must be None (all available) or at least 1, got {threads}")
+    threads = _threads(threads)
     args = (a, _integer("dim", dim), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
             _transform(transform), _integer("reps", reps), _integer("bandwidths", bandwidths),
             _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed), threads,
@@ -203,9 +243,128 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     try:
         pvalue, pvalues, statistic, grid, n = _core.test(*args)
     except ValueError as e:
-        message = str(e)
-        for setting, keyword in _SETTING_NAMES.items():
-            if message.startswith(setting):
-                raise ValueError(keyword + message[len(setting):]) from None
-        raise
+        raise _renamed(e) from None
     return TestResult(statistic=statistic, pvalue=pvalue, pvalues=pvalues, bandwidths=grid, n=n)
+
+
+class PowerTable(list):
+    """The rows of :func:`power`: a list of dicts, one per process, tested
+    length, level and bandwidth, in the order of the study (processes
+    ascending, then lengths as given, levels as given, bandwidths from
+    ``hmax`` down).
+
+    Every row has the keys of :attr:`columns`, the columns of
+    ``orvith_power --format=tsv``, with the same numbers:
+
+    model, name
+        The process (0 is independent noise, 1 to 13 are dependent) and its
+        name, e.g. ``"AR(1)"``.
+    kernel, transform
+        The kernel's letter and the transform's letter, as the table prints
+        them: a transform code that selects no transform as its number
+        (``"0"`` for ``"none"``).
+    N, Nh, hmin, hmax, Nsim, B, M, L, alpha, seed
+        The tested length and the settings of the study.
+    bandwidth, rejections_h, power_h, power_h_lo, power_h_hi
+        This row's bandwidth, the series rejected at it alone, their share
+        and its 95% Wilson interval.
+    rejections, power, power_lo, power_hi
+        The same for the combined test (equal on every row of a process,
+        length and level).
+    not_a_number
+        Series whose statistic was not a number, counted as not rejected.
+    """
+
+    columns: tuple[str, ...] = (
+        "model", "kernel", "transform", "N", "Nh", "hmin", "hmax", "Nsim", "B", "M", "L", "bandwidth",
+        "power_h", "power", "name", "alpha", "rejections_h", "power_h_lo", "power_h_hi", "rejections",
+        "power_lo", "power_hi", "not_a_number", "seed")
+
+    def to_frame(self) -> Any:
+        """The rows as a pandas DataFrame with the columns in :attr:`columns`'s order.
+
+        Raises ImportError when pandas is not installed.
+        """
+        try:
+            import pandas as pd
+        except ImportError:
+            raise ImportError("PowerTable.to_frame needs pandas (Debian: python3-pandas)") from None
+        return pd.DataFrame(list(self), columns=list(self.columns))
+
+
+def _transform_label(value: Any, label: str) -> str:
+    """The table's transform column: a code that selects no transform is
+    printed as itself (its low 8 bits), as orvith_power prints it."""
+    if isinstance(value, str) or value is None or label != "0":
+        return label
+    code = min(max(operator.index(value), _INT32[0]), _INT32[1]) & 0xFF
+    return chr(code) if 33 <= code <= 126 else str(code)
+
+
+def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
+          reps: int = 100, nsim: int = 1000, bandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0,
+          seed: int = 1, threads: int | None = None, engine: str = "fast", models: Any = None,
+          lengths: Any = None, alpha: Any = 0.05) -> PowerTable:
+    """Run the power study of the test over the built-in processes.
+
+    For each chosen process and tested length, simulates ``nsim`` series,
+    tests each one with the settings given (as :func:`test` does) and counts
+    how often the test rejects at each level, overall and per bandwidth.
+    The rows are those of ``orvith_power --format=tsv`` for the same
+    settings, for any number of threads.
+
+    Parameters
+    ----------
+    dim, lag, kernel, transform, reps, bandwidths, hmin, hmax, engine
+        The test's settings, as for :func:`test`; ``(dim - 1) * lag`` must
+        stay below the shortest tested length.
+    nsim : int, default 1000
+        Simulated series per process and length, >= 1.
+    seed : int, default 1
+        Every process and length starts the random stream from the state
+        -seed, 1 <= seed <= 2147483646.
+    threads : int or None, default None
+        At most this many threads; None: all available cores.
+    models : int, sequence of int or None, default None
+        The processes to run, 0 to 13 (run in ascending order); None: all 14.
+    lengths : int, sequence of int or None, default None
+        Tested series lengths (2 to 100000000), in this order; None: each
+        process's own (100; 50 for model 6; 20 for models 11 to 13).
+    alpha : float or sequence of float, default 0.05
+        Levels in (0, 1]; a p-value <= alpha rejects.
+
+    Returns
+    -------
+    PowerTable
+        A list of dicts, one per process, length, level and bandwidth, with
+        the keys in ``PowerTable.columns``; ``.to_frame()`` gives a pandas
+        DataFrame.
+
+    Raises
+    ------
+    ValueError
+        For a setting out of range, naming it.
+    MemoryError
+        When the arrays of the study cannot be had.
+    KeyboardInterrupt
+        On Ctrl-C (a SIGINT) during the study, which then stops promptly;
+        no rows are returned.
+
+    Notes
+    -----
+    The GIL is released while the study computes.
+    """
+    args = (_integer("dim", dim), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
+            _transform(transform), _integer("reps", reps), _integer("nsim", nsim),
+            _integer("bandwidths", bandwidths), _real("hmin", hmin), _real("hmax", hmax), _seed(seed),
+            _threads(threads), _choice("engine", engine, _ENGINES), _list("models", models, _integer),
+            _list("lengths", lengths, _integer), _list("alpha", alpha, _real))
+    try:
+        rows = _core.power(*args)
+    except ValueError as e:
+        raise _renamed(e) from None
+    table = PowerTable(dict(zip(PowerTable.columns, row)) for row in rows)
+    label = _transform_label(transform, table[0]["transform"]) if table else None
+    for row in table:
+        row["transform"] = label
+    return table

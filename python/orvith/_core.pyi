@@ -1,4 +1,4 @@
-# The extension module: called by orvith.test, which reads the arguments.
+# The extension module: called by orvith.test and orvith.power, which read the arguments.
 import enum
 
 import numpy as np
@@ -23,5 +23,8 @@ class Engine(enum.Enum):
 def test(x: npt.ArrayLike, dim: int, lag: int, kernel: Kernel, transform: Transform, reps: int,
          bandwidths: int, hmin: float, hmax: float, seed: int, threads: int,
          engine: Engine) -> tuple[float, np.ndarray, np.ndarray, np.ndarray, int]: ...
+def power(dim: int, lag: int, kernel: Kernel, transform: Transform, reps: int, nsim: int, bandwidths: int,
+          hmin: float, hmax: float, seed: int, threads: int, engine: Engine, models: list[int],
+          lengths: list[int], alpha: list[float]) -> list[tuple]: ...
 def library_seconds(x: npt.ArrayLike, reps: int, threads: int, calls: int) -> float: ...
 def version() -> str: ...

@@ -1,21 +1,28 @@
-// core.cpp: orvith._core, the C++ library's test for Python. The package's
-// __init__.py reads the arguments (names, letters, codes, sequences) and
-// builds the result object; this module converts the series, releases the
-// GIL for the computation and maps the library's exceptions.
+// core.cpp: orvith._core, the C++ library's test and power study for
+// Python. The package's __init__.py reads the arguments (names, letters,
+// codes, sequences) and builds the result objects; this module converts the
+// series, releases the GIL for the computation and maps the library's
+// exceptions.
 //   test(x, dim, lag, kernel, transform, reps, bandwidths, hmin, hmax, seed, threads, engine)
 //     -> (pvalue, pvalues, statistic, bandwidths, n)
+//   power(dim, lag, kernel, transform, reps, nsim, bandwidths, hmin, hmax, seed, threads, engine,
+//         models, lengths, alpha)
+//     -> [row tuple in the columns of orvith_power --format=tsv, seed last]
 // Ctrl-C: on the main thread the library's interrupt hook takes the GIL
 // back and runs the signal handlers (PyErr_CheckSignals); an exception they
-// raise (KeyboardInterrupt) stops the test and is raised in its place. On
+// raise (KeyboardInterrupt) stops the test or study and is raised in its place. On
 // other threads, which Python never delivers signals to, no hook is set and
 // the GIL is not asked for during the computation.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "orvith/orvith.h"
@@ -49,25 +56,26 @@ std::span<const double> contiguous(const Series& x, std::vector<double>& copy) {
   return copy;
 }
 
-py::tuple test(const Series& x, int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
-               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
-  std::vector<double> copy;
-  const std::span<const double> series = contiguous(x, copy);
-  orvith::TestOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
-                          .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
-                          .threads = threads, .engine = engine};
-  if (PyThread_get_thread_ident() == main_thread_id)
-    opt.interrupt = [] {
-      py::gil_scoped_acquire gil;
-      return PyErr_CheckSignals() != 0;
-    };
+// The interrupt hook for a computation on the calling thread: only the main
+// thread receives signals, so a computation on another gets none.
+orvith::InterruptHook interrupt_hook() {
+  if (PyThread_get_thread_ident() != main_thread_id) return {};
+  return [] {
+    py::gil_scoped_acquire gil;
+    return PyErr_CheckSignals() != 0;
+  };
+}
 
-  orvith::TestResult r;
+// Runs f without the GIL; an interruption raises what the signal handlers
+// raised (KeyboardInterrupt), the library's other errors pass on.
+template <class F>
+auto without_gil(F&& f) {
+  decltype(f()) result{};
   bool interrupted = false;
   {
     py::gil_scoped_release nogil;
     try {
-      r = orvith::test(series, opt);
+      result = f();
     } catch (const orvith::Interrupted&) {
       interrupted = true;
     }
@@ -76,8 +84,44 @@ py::tuple test(const Series& x, int dim, int lag, orvith::Kernel kernel, orvith:
     if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
     throw py::error_already_set();
   }
+  return result;
+}
+
+py::tuple test(const Series& x, int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
+               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
+  std::vector<double> copy;
+  const std::span<const double> series = contiguous(x, copy);
+  orvith::TestOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
+                          .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
+                          .threads = threads, .engine = engine, .interrupt = interrupt_hook()};
+  orvith::TestResult r = without_gil([&] { return orvith::test(series, opt); });
   return py::make_tuple(r.pvalue, to_array(std::move(r.pvalues)), to_array(std::move(r.statistic)),
                         to_array(std::move(r.bandwidths)), r.n);
+}
+
+// A kernel or transform character as the table prints it: the letter, or
+// the number of a code that is not a printable character.
+std::string letter_or_code(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
+}
+
+py::list power(int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps, int nsim,
+               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine,
+               std::vector<int> models, std::vector<int> lengths, std::vector<double> alpha) {
+  orvith::PowerOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
+                           .nsim = nsim, .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
+                           .threads = threads, .engine = engine, .models = std::move(models),
+                           .lengths = std::move(lengths), .alpha = std::move(alpha),
+                           .interrupt = interrupt_hook()};
+  const std::vector<orvith::PowerRecord> records = without_gil([&] { return orvith::power(opt); });
+  py::list rows;
+  for (const orvith::PowerRecord& r : records)
+    rows.append(py::make_tuple(r.model, letter_or_code(r.kernel), letter_or_code(r.transform), r.n, r.bandwidths,
+                               r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.bandwidth, r.power_h, r.power,
+                               r.name, r.alpha, r.rejections_h, r.power_h_lo, r.power_h_hi, r.rejections,
+                               r.power_lo, r.power_hi, r.not_a_number, seed));
+  return rows;
 }
 
 // Seconds per call of orvith::test itself, the mean of `calls` calls with
@@ -130,6 +174,12 @@ PYBIND11_MODULE(_core, m) {
         py::arg("threads"), py::arg("engine"),
         "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n). "
         "Called by orvith.test, which reads and checks the arguments.");
+  m.def("power", &power, py::arg("dim"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
+        py::arg("reps"), py::arg("nsim"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"),
+        py::arg("seed"), py::arg("threads"), py::arg("engine"), py::arg("models"), py::arg("lengths"),
+        py::arg("alpha"),
+        "The power study; returns its rows as tuples in the columns of orvith_power --format=tsv. "
+        "Called by orvith.power, which reads and checks the arguments.");
   m.def("library_seconds", &library_seconds, py::arg("x"), py::arg("reps"), py::arg("threads"), py::arg("calls"),
         "Seconds per call of the C++ test alone (for benchmarks).");
   m.def("version", &orvith::version, "The library's version.");
