@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith_power/arguments.h"
 #include "orvith_power/records.h"
@@ -81,6 +82,7 @@ void unflatten(const std::vector<long long>& v, Counts& c) {
 std::vector<PowerRecord> power(const PowerOptions& opt) {
   const StudySettings s = settings_of(opt);
   if (std::string bad = orvith_power::check_study_settings(s); !bad.empty()) throw SettingsError(bad);
+  detail::check_run(opt.seed, opt.threads, opt.engine);
   if (opt.shares < 1 || opt.share < 0 || opt.share >= opt.shares)
     throw SettingsError("share must be from 0 to shares - 1");
   if (std::string bad = testcore::test_storage_problem(s.test.B, s.test.Nh); !bad.empty())

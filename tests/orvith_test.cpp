@@ -111,6 +111,21 @@ TEST(OrvithTest, RefusesBadSettingsWithTheProgramsMessages) {
       "cannot obtain storage for B = 2147483647 replicates of Nh = 2147483647 bandwidths");
 }
 
+TEST(OrvithPower, RefusesASeedOrThreadCountOutsideItsRange) {
+  const struct { orvith::PowerOptions opt; const char* message; } kCases[] = {
+      {{.seed = 0}, "seed needs a whole number from 1 to 2147483646, got 0"},
+      {{.threads = -1}, "threads needs a whole number of at least 0 (0: all available), got -1"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      orvith::power(c.opt);
+      ADD_FAILURE() << "not refused: " << c.message;
+    } catch (const orvith::SettingsError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(OrvithTest, RefusesSeriesThatCannotBeTested) {
   using orvith::SeriesError;
   const double inf = std::numeric_limits<double>::infinity();
