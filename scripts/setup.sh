@@ -6,7 +6,8 @@ packages=(cmake g++ make libgtest-dev libbenchmark-dev libhwy-dev nlohmann-json3
           python3-matplotlib clang libclang-rt-14-dev libomp-14-dev
           python3-dev python3-venv python3-setuptools python3-wheel pybind11-dev python3-pybind11
           python3-numpy python3-pytest python3-pandas python3-statsmodels
-          libopenmpi-dev openmpi-bin)
+          libopenmpi-dev openmpi-bin
+          r-base-dev r-cran-rcpp r-cran-testthat r-cran-tseries)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

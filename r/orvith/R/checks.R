@@ -1,0 +1,36 @@
+# Argument checks shared by serial.test and power.study: each stops with a
+# message naming the argument and what is wrong with it.
+
+whole_number <- function(value, name, lower, upper = .Machine$integer.max) {
+  if (!is.numeric(value) || length(value) != 1L || is.na(value) ||
+      !is.finite(value) || value != round(value)) {
+    stop(sprintf("'%s' must be a single whole number", name), call. = FALSE)
+  }
+  if (value < lower || value > upper) {
+    if (upper == .Machine$integer.max) {
+      stop(sprintf("'%s' must be at least %d, not %s", name, lower, format(value)), call. = FALSE)
+    }
+    stop(sprintf("'%s' must be between %d and %d, not %s", name, lower, upper, format(value)),
+         call. = FALSE)
+  }
+  as.integer(value)
+}
+
+positive_number <- function(value, name) {
+  if (!is.numeric(value) || length(value) != 1L || is.na(value) ||
+      !is.finite(value) || value <= 0) {
+    stop(sprintf("'%s' must be a single positive finite number", name), call. = FALSE)
+  }
+  as.double(value)
+}
+
+# NULL means all available cores, which the library spells 0.
+thread_count <- function(threads) {
+  if (is.null(threads)) return(0L)
+  whole_number(threads, "threads", 1L)
+}
+
+# Seeds 1..2147483646: the stream starts from the state -seed.
+seed_value <- function(seed) whole_number(seed, "seed", 1L, 2147483646L)
+
+kernel_names <- c(gauss = "Gaussian", cauchy = "Cauchy", doubexp = "double-exponential")

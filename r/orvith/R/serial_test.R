@@ -1,0 +1,72 @@
+serial.test <- function(x, m = 3, lag = 1,
+                        kernel = c("gauss", "cauchy", "doubexp"),
+                        transform = c("n", "u", "c", "a", "none"),
+                        B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL) {
+  data.name <- deparse1(substitute(x))
+  kernel <- match.arg(kernel)
+  transform <- match.arg(transform)
+  x <- series_values(x)
+  m <- whole_number(m, "m", 1L)
+  lag <- whole_number(lag, "lag", 1L)
+  B <- whole_number(B, "B", 1L)
+  nh <- whole_number(nh, "nh", 1L)
+  hmin <- positive_number(hmin, "hmin")
+  hmax <- positive_number(hmax, "hmax")
+  seed <- seed_value(seed)
+  threads <- thread_count(threads)
+  needed <- (m - 1) * lag + 1
+  if (length(x) < needed) {
+    stop(sprintf("'x' has %d values, too few for m = %d and lag = %d (at least %s are needed)",
+                 length(x), m, lag, format(needed)), call. = FALSE)
+  }
+
+  r <- .serial_test(x, m, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
+
+  h <- format(r$bandwidths, digits = 4)
+  pvalues <- stats::setNames(r$pvalues, paste0("h=", h))
+  statistics <- stats::setNames(r$statistic, paste0("h=", h))
+  structure(list(
+    statistic = c("min p" = min(r$pvalues)),
+    parameter = c(m = m, lag = lag, B = B),
+    p.value = r$pvalue,
+    method = sprintf(
+      "Permutation test of serial independence (%s kernel, %d bandwidth%s from %g to %g, transform %s)",
+      kernel_names[[kernel]], nh, if (nh == 1L) "" else "s", hmax, hmin, transform),
+    data.name = data.name,
+    alternative = "serial dependence",
+    pvalues = pvalues,
+    statistics = statistics,
+    bandwidths = r$bandwidths,
+    kernel = kernel,
+    transform = transform,
+    seed = seed,
+    n = r$n
+  ), class = "htest")
+}
+
+# A numeric vector or univariate ts as plain doubles, refusing what the test
+# cannot use.
+series_values <- function(x) {
+  if (stats::is.ts(x) && NCOL(x) > 1L) {
+    stop("'x' must be a univariate series: this ts has ", NCOL(x), " columns", call. = FALSE)
+  }
+  if (!is.numeric(x)) {
+    stop("'x' must be a numeric vector or ts, not ", class(x)[1L], call. = FALSE)
+  }
+  if (!is.null(dim(x)) && !stats::is.ts(x) && sum(dim(x) > 1L) > 1L) {
+    stop("'x' must be a univariate series, not a matrix", call. = FALSE)
+  }
+  x <- as.double(x)
+  missing <- sum(is.na(x))
+  if (missing > 0L) {
+    stop(sprintf("'x' has %d missing value%s (NA or NaN), the first at position %d",
+                 missing, if (missing == 1L) "" else "s", which(is.na(x))[1L]), call. = FALSE)
+  }
+  infinite <- sum(is.infinite(x))
+  if (infinite > 0L) {
+    stop(sprintf("'x' has %d infinite value%s, the first at position %d",
+                 infinite, if (infinite == 1L) "" else "s", which(is.infinite(x))[1L]),
+         call. = FALSE)
+  }
+  x
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(orvith)
+
+test_check("orvith")

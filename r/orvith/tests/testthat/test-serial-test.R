@@ -1,0 +1,148 @@
+# The htest that serial.test returns, its inputs and its refusals.
+
+# The statistic recomputed from its definition: J - 2 W per bandwidth.
+statistic_by_definition <- function(x, m, lag, kernel, h) {
+  K <- switch(kernel,
+              gauss = function(d, h) exp(-d^2 / (4 * h^2)),
+              doubexp = function(d, h) exp(-abs(d) / (4 * h)),
+              cauchy = function(d, h) 1 / (1 + d^2 / h^2))
+  nvec <- length(x) - (m - 1) * lag
+  coordinate <- function(l) seq_len(nvec) + l * lag
+  vapply(h, function(hk) {
+    C1 <- rowMeans(K(outer(x, x, "-"), hk))
+    joint <- Reduce(`*`, lapply(0:(m - 1), function(l) {
+      xl <- x[coordinate(l)]
+      K(outer(xl, xl, "-"), hk)
+    }))
+    cross <- Reduce(`*`, lapply(0:(m - 1), function(l) C1[coordinate(l)]))
+    mean(joint) - 2 * mean(cross)
+  }, numeric(1))
+}
+
+test_that("the result is an htest that prints in the standard layout", {
+  x <- c(0.41, -1.37, 2.2, 0.95, -0.31, 1.64, -2.05, 0.12, 0.77, -0.58, 1.03, -1.21)
+  res <- serial.test(x, B = 40, nh = 3)
+  expect_s3_class(res, "htest")
+  expect_named(res$statistic, "min p")
+  expect_identical(res$parameter, c(m = 3L, lag = 1L, B = 40L))
+  expect_identical(unname(res$statistic), min(res$pvalues))
+  expect_length(res$pvalues, 3L)
+  expect_length(res$statistics, 3L)
+  expect_identical(names(res$pvalues), names(res$statistics))
+  expect_equal(res$bandwidths, c(2, 1, 0.5))
+  expect_identical(res$data.name, "x")
+  expect_identical(res$n, length(x))
+  # every p-value is a multiple of 1/B between 1/B and 1
+  for (p in c(res$p.value, res$pvalues)) {
+    expect_true(p >= 1 / 40 && p <= 1)
+    expect_equal(p * 40, round(p * 40))
+  }
+  out <- capture.output(print(res))
+  expect_match(out, "Permutation test of serial independence", fixed = TRUE, all = FALSE)
+  expect_match(out, "^data:  x$", all = FALSE)
+  expect_match(out, "^min p = [0-9.]+, m = 3, lag = 1, B = 40, p-value = [0-9.]+$", all = FALSE)
+  expect_match(out, "^alternative hypothesis: serial dependence$", all = FALSE)
+})
+
+test_that("the per-bandwidth statistics are J - 2W of the definition", {
+  x <- c(0.83, -0.27, 1.91, -1.44, 0.05, 2.385, -0.66, 1.12, -2.01, 0.48, 0.97, -0.13, 1.58)
+  cases <- expand.grid(kernel = c("gauss", "cauchy", "doubexp"), m = 1:3, lag = 1:2,
+                       stringsAsFactors = FALSE)
+  for (i in seq_len(nrow(cases))) {
+    cs <- cases[i, ]
+    res <- serial.test(x, m = cs$m, lag = cs$lag, kernel = cs$kernel, transform = "none",
+                       B = 5, nh = 4, hmin = 0.3, hmax = 2.5)
+    expect_equal(unname(res$statistics),
+                 statistic_by_definition(x, cs$m, cs$lag, cs$kernel, res$bandwidths),
+                 tolerance = 1e-12, label = paste(cs, collapse = " "))
+  }
+  # by hand: x = (0, 2), m = 2, h = 1, Cauchy: 1 - 1.2^2 / 2
+  two <- serial.test(c(0, 2), m = 2, kernel = "cauchy", transform = "none", nh = 1,
+                     hmin = 1, hmax = 1)
+  expect_equal(unname(two$statistics), 0.28, tolerance = 1e-14)
+})
+
+test_that("a ts, an integer vector and a plain vector give the same test", {
+  x <- c(3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4)
+  plain <- serial.test(as.numeric(x), B = 30)
+  for (same in list(serial.test(ts(x, start = 1990, frequency = 4), B = 30),
+                    serial.test(as.integer(x), B = 30))) {
+    expect_identical(same$p.value, plain$p.value)
+    expect_identical(same$pvalues, plain$pvalues)
+    expect_identical(same$statistics, plain$statistics)
+  }
+  expect_identical(serial.test(ts(x), B = 30)$data.name, "ts(x)")
+})
+
+test_that("results do not depend on the number of threads", {
+  set.seed(3)
+  x <- rnorm(400)
+  one <- serial.test(x, B = 60, threads = 1)
+  all <- serial.test(x, B = 60)
+  expect_identical(all$p.value, one$p.value)
+  expect_identical(all$pvalues, one$pvalues)
+  expect_identical(all$statistics, one$statistics)
+})
+
+test_that("B = 1 gives p-values of 1", {
+  res <- serial.test(c(1.5, -0.2, 0.7, 2.1, -1.3), m = 2, B = 1)
+  expect_identical(res$p.value, 1)
+  expect_identical(unname(res$pvalues), rep(1, 5))
+})
+
+test_that("dependent series are rejected, independent ones are not", {
+  set.seed(11)
+  e <- rnorm(300)
+  ar <- stats::filter(e, 0.6, method = "recursive")
+  expect_lte(serial.test(ar, B = 100)$p.value, 0.01)
+  expect_gt(serial.test(e, B = 100)$p.value, 0.05)
+})
+
+test_that("bad series and settings stop with a message naming the problem", {
+  x <- c(0.3, 1.2, -0.8, 2.4, -1.1, 0.6, 1.9, -0.4)
+  refusals <- list(
+    list(list(c(x, NA)), "'x' has 1 missing value \\(NA or NaN\\), the first at position 9"),
+    list(list(c(NaN, x, NA)), "'x' has 2 missing values"),
+    list(list(c(x, Inf)), "'x' has 1 infinite value, the first at position 9"),
+    list(list(c(-Inf, x)), "infinite"),
+    list(list(as.character(x)), "'x' must be a numeric vector or ts, not character"),
+    list(list(matrix(x, 4)), "'x' must be a univariate series, not a matrix"),
+    list(list(ts(matrix(x, 4))), "'x' must be a univariate series: this ts has 2 columns"),
+    list(list(x[1:2], m = 3), "'x' has 2 values, too few for m = 3 and lag = 1"),
+    list(list(x[1:4], m = 2, lag = 4), "too few for m = 2 and lag = 4 \\(at least 5"),
+    list(list(rep(2.5, 8)), "constant"),
+    list(list(x, m = 0), "'m' must be at least 1, not 0"),
+    list(list(x, m = 2.5), "'m' must be a single whole number"),
+    list(list(x, m = c(2, 3)), "'m' must be a single whole number"),
+    list(list(x, lag = 0), "'lag' must be at least 1"),
+    list(list(x, B = 0), "'B' must be at least 1"),
+    list(list(x, B = NA), "'B' must be a single whole number"),
+    list(list(x, nh = -1), "'nh' must be at least 1"),
+    list(list(x, hmin = 0), "'hmin' must be a single positive finite number"),
+    list(list(x, hmax = Inf), "'hmax' must be a single positive finite number"),
+    list(list(x, hmax = "2"), "'hmax' must be a single positive finite number"),
+    list(list(x, seed = 0), "'seed' must be between 1 and 2147483646, not 0"),
+    list(list(x, seed = 2^31 - 1), "'seed' must be between 1 and 2147483646"),
+    list(list(x, threads = 0), "'threads' must be at least 1"),
+    list(list(x, kernel = "epanechnikov"), "'arg' should be one of"),
+    list(list(x, transform = "log"), "'arg' should be one of"))
+  for (r in refusals) {
+    expect_error(do.call(serial.test, r[[1L]]), r[[2L]])
+  }
+})
+
+test_that("a long test can be interrupted and R carries on", {
+  set.seed(5)
+  x <- rnorm(3000)
+  # The interrupt is raised before the call starts and stays pending until
+  # the library's first check between batches; uninterrupted, the test
+  # would run for minutes.
+  got <- tryCatch({
+    tools::pskill(Sys.getpid(), tools::SIGINT)
+    serial.test(x, B = 1e6, threads = 1)
+    "finished"
+  }, interrupt = function(e) "interrupted")
+  expect_identical(got, "interrupted")
+  # nothing is left behind: the next test runs as usual
+  expect_s3_class(serial.test(x[1:100], B = 20), "htest")
+})
