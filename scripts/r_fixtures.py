@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Writes r/orvith/tests/testthat/fixtures/orvith_data.tsv: what orvith_data
---format=json prints for each case below, so that the R package's tests can
-check serial.test against the program without the program at hand.
+"""Writes the R package's fixtures of the programs' output, so that its tests
+can check serial.test and power.study against the programs without them:
+r/orvith/tests/testthat/fixtures/orvith_data.tsv, what orvith_data
+--format=json prints for each case below, and power_*.tsv, what
+orvith_power --format=tsv prints for each study below.
 
-    /usr/bin/python3 scripts/r_fixtures.py build/bin/orvith_data
+    /usr/bin/python3 scripts/r_fixtures.py build/bin
 
 The series are the fixtures' copies of examples/*.txt. Every p-value is a
 multiple of 1/B and is written as that multiple (an integer: R's k / B is
@@ -29,6 +31,13 @@ CASES = [
 KERNEL = {"gauss": "g", "cauchy": "c", "doubexp": "d"}
 TRANSFORM = {"n": "110", "u": "117", "c": "99", "a": "97", "none": "0"}
 
+# file: orvith_power's arguments (power.study's in the test that reads it)
+STUDIES = {
+    "power_small.tsv": ["2", "1", "g", "110", "20", "10", "3", "--models=0,4"],
+    "power_lengths.tsv": ["3", "2", "c", "117", "25", "8", "2", "0.4", "1.6", "--models=10,5",
+                          "--length=30,60", "--alpha=0.05,0.1", "--seed=42"],
+}
+
 
 def multiple(p, B):
     k = round(p * B)
@@ -38,7 +47,8 @@ def multiple(p, B):
 
 
 def main():
-    program = sys.argv[1]
+    bin_dir = pathlib.Path(sys.argv[1])
+    program = str(bin_dir / "orvith_data")
     fixtures = pathlib.Path(__file__).resolve().parent.parent / "r/orvith/tests/testthat/fixtures"
     rows = ["series\tm\tlag\tkernel\ttransform\tB\tnh\thmin\thmax\tseed\tpvalue_k\tpvalues_k\tbandwidths"]
     for series, m, lag, ker, trans, B, nh, hmin, hmax, seed in CASES:
@@ -50,6 +60,10 @@ def main():
                                " ".join(multiple(v, B) for v in out["pvalues"]),
                                " ".join(v.hex() for v in out["bandwidths"])]))
     (fixtures / "orvith_data.tsv").write_text("\n".join(rows) + "\n")
+    for name, args in STUDIES.items():
+        out = subprocess.run([str(bin_dir / "orvith_power"), *args, "--format=tsv"], check=True,
+                             capture_output=True, text=True).stdout
+        (fixtures / name).write_text(out)
 
 
 if __name__ == "__main__":

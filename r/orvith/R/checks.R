@@ -34,3 +34,5 @@ thread_count <- function(threads) {
 seed_value <- function(seed) whole_number(seed, "seed", 1L, 2147483646L)
 
 kernel_names <- c(gauss = "Gaussian", cauchy = "Cauchy", doubexp = "double-exponential")
+transform_names <- c(n = "scaled values", u = "rank scores", c = "Cauchy rank scores",
+                     a = "scaled absolute values", none = "raw values")

@@ -23,6 +23,11 @@ power.study <- function(m = 3, lag = 1,
 
   columns <- .power_study(m, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads,
                           models, lengths, as.double(alpha))
+  rows <- length(columns$model)
+  # the columns of orvith_power --format=tsv, in its order; kernel and
+  # transform as the arguments name them
+  columns <- c(columns[1L], list(kernel = rep(kernel, rows), transform = rep(transform, rows)),
+               columns[-1L], list(seed = rep(seed, rows)))
   as.data.frame(columns, stringsAsFactors = FALSE)
 }
 

@@ -24,7 +24,8 @@ power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
     2147483646), so processes share random numbers: their powers are
     correlated, which makes differences between them more precise than
     their intervals suggest. Other seeds give independent replicates.}
-  \item{models}{the processes to run, numbers from 0 to 13, in this order:
+  \item{models}{the processes to run, numbers from 0 to 13 (they run in
+    ascending order, whatever the order given):
     0 independent noise, 1 nonlinear MA(1), 2 nonlinear MA(2), 3 product
     MA(2), 4 AR(1), 5 nonlinear AR(1), 6 sign autoregression, 7 bilinear,
     8 ARCH(1), 9 GARCH(1,1), 10 threshold AR(1), 11 logistic map, 12 Hénon
@@ -42,17 +43,20 @@ power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   honoured between batches of tests.
 }
 \value{
-  A data frame with one row per process, length, level and bandwidth, in
-  the columns of \code{orvith_power --format=tsv}: \code{model}, \code{name}
-  (the process), \code{kernel}, \code{transform}, \code{N} (tested length),
-  \code{Nh}, \code{hmin}, \code{hmax}, \code{Nsim}, \code{B}, \code{M},
-  \code{L}, \code{alpha}, \code{bandwidth}, \code{rejections_h},
-  \code{power_h} with its 95\% Wilson interval \code{power_h_lo},
-  \code{power_h_hi} (the test at this bandwidth alone), \code{rejections},
-  \code{power}, \code{power_lo}, \code{power_hi} (the combined test, the
-  same on every row of a process, length and level) and
-  \code{not_a_number} (series whose statistic was not a number, counted as
-  not rejected).
+  A data frame with one row per process, tested length, level and
+  bandwidth (processes in ascending order, then lengths in the order given,
+  then levels, then bandwidths from \code{hmax}), in the columns of
+  \code{orvith_power --format=tsv} and in their order: \code{model},
+  \code{kernel}, \code{transform} (as the arguments name them),
+  \code{N} (tested length), \code{Nh}, \code{hmin}, \code{hmax},
+  \code{Nsim}, \code{B}, \code{M}, \code{L}, \code{bandwidth},
+  \code{power_h} (the test at this bandwidth alone), \code{power} (the
+  combined test, the same on every row of a process, length and level),
+  \code{name} (the process), \code{alpha}, \code{rejections_h},
+  \code{power_h_lo}, \code{power_h_hi} (the 95\% Wilson interval of
+  \code{power_h}), \code{rejections}, \code{power_lo}, \code{power_hi}
+  (that of \code{power}), \code{not_a_number} (series whose statistic was
+  not a number, counted as not rejected) and \code{seed}.
 }
 \seealso{\code{\link{serial.test}}}
 \examples{

@@ -106,23 +106,20 @@ Rcpp::List power_study(int m, int lag, const std::string& kernel,
   opt.interrupt = interrupt_requested;
   const std::vector<orvith::PowerRecord> rows = guarded([&] { return orvith::power(opt); });
 
-  // One column per field of a row, as in the tsv; R makes the data frame.
-  const std::size_t n = rows.size();
+  // The columns of orvith_power --format=tsv, in its order; R adds the
+  // settings' names for kernel and transform, and makes the data frame.
   std::vector<std::string> names;
   Rcpp::List columns;
   auto column = [&](const char* label, auto field) {
-    using T = decltype(field(rows[0]));
+    using T = decltype(field(orvith::PowerRecord{}));
     std::vector<T> v;
-    v.reserve(n);
+    v.reserve(rows.size());
     for (const orvith::PowerRecord& r : rows) v.push_back(field(r));
     names.push_back(label);
     columns.push_back(Rcpp::wrap(v));
   };
   using R = orvith::PowerRecord;
   column("model", [](const R& r) { return r.model; });
-  column("name", [](const R& r) { return r.name; });
-  column("kernel", [](const R& r) { return std::string(1, r.kernel); });
-  column("transform", [](const R& r) { return std::string(1, r.transform); });
   column("N", [](const R& r) { return r.n; });
   column("Nh", [](const R& r) { return r.bandwidths; });
   column("hmin", [](const R& r) { return r.hmin; });
@@ -131,14 +128,15 @@ Rcpp::List power_study(int m, int lag, const std::string& kernel,
   column("B", [](const R& r) { return r.reps; });
   column("M", [](const R& r) { return r.dim; });
   column("L", [](const R& r) { return r.lag; });
-  column("alpha", [](const R& r) { return r.alpha; });
   column("bandwidth", [](const R& r) { return r.bandwidth; });
-  column("rejections_h", [](const R& r) { return r.rejections_h; });
   column("power_h", [](const R& r) { return r.power_h; });
+  column("power", [](const R& r) { return r.power; });
+  column("name", [](const R& r) { return r.name; });
+  column("alpha", [](const R& r) { return r.alpha; });
+  column("rejections_h", [](const R& r) { return r.rejections_h; });
   column("power_h_lo", [](const R& r) { return r.power_h_lo; });
   column("power_h_hi", [](const R& r) { return r.power_h_hi; });
   column("rejections", [](const R& r) { return r.rejections; });
-  column("power", [](const R& r) { return r.power; });
   column("power_lo", [](const R& r) { return r.power_lo; });
   column("power_hi", [](const R& r) { return r.power_hi; });
   column("not_a_number", [](const R& r) { return r.not_a_number; });
