@@ -22,7 +22,7 @@ serial.test <- function(x, m = 3, lag = 1,
 
   r <- .serial_test(x, m, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
 
-  h <- format(r$bandwidths, digits = 4)
+  h <- signif(r$bandwidths, 4)
   pvalues <- stats::setNames(r$pvalues, paste0("h=", h))
   statistics <- stats::setNames(r$statistic, paste0("h=", h))
   structure(list(
