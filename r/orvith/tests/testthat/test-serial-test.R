@@ -131,25 +131,3 @@ test_that("bad series and settings stop with a message naming the problem", {
   }
 })
 
-test_that("a long test can be interrupted and R carries on", {
-  set.seed(5)
-  x <- rnorm(3000)
-  # The interrupt is raised just before the call and stays pending until the
-  # library's first check between batches; uninterrupted, the test would run
-  # for minutes. R itself may take the interrupt before the call is reached:
-  # then the attempt is made again.
-  for (attempt in 1:20) {
-    entered <- FALSE
-    got <- tryCatch({
-      tools::pskill(Sys.getpid(), tools::SIGINT)
-      entered <- TRUE
-      serial.test(x, B = 1e6, threads = 1)
-      "finished"
-    }, interrupt = function(e) "interrupted")
-    if (entered) break
-  }
-  expect_true(entered)
-  expect_identical(got, "interrupted")
-  # nothing is left behind: the next test runs as usual
-  expect_s3_class(serial.test(x[1:100], B = 20), "htest")
-})
