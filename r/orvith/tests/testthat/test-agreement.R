@@ -43,8 +43,9 @@ test_that("a built orvith_data agrees on fresh series", {
                    stdout = TRUE, stderr = FALSE)
     json <- paste(out, collapse = "")
     field <- function(name) {
-      m <- regmatches(json, regexec(sprintf('"%s":\\[?([^]}]*)', name), json))[[1L]][2L]
-      as.numeric(strsplit(m, ",", fixed = TRUE)[[1L]])
+      # a number, or an array of numbers, up to the next field
+      m <- regmatches(json, regexec(sprintf('"%s":(\\[[^]]*\\]|[^,}]*)', name), json))[[1L]][2L]
+      as.numeric(strsplit(gsub("[][]", "", m), ",", fixed = TRUE)[[1L]])
     }
     res <- serial.test(scan(file, quiet = TRUE), m = s$m, lag = s$lag, kernel = s$kernel,
                        transform = s$transform, B = s$B, seed = s$seed)
