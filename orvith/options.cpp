@@ -25,6 +25,20 @@ char transform_code(Transform t) {
   return 0;
 }
 
+Kernel kernel_of(char Ker) {
+  return Ker == 'c' ? Kernel::cauchy : Ker == 'd' ? Kernel::doubexp : Kernel::gauss;
+}
+
+Transform transform_of(char Trans) {
+  switch (Trans) {
+    case 'n': return Transform::normalise;
+    case 'u': return Transform::uniform;
+    case 'c': return Transform::cauchy;
+    case 'a': return Transform::absolute;
+    default: return Transform::none;
+  }
+}
+
 testcore::TestSettings settings_of(int dim, int lag, Kernel kernel, Transform transform, int reps,
                                    int bandwidths, double hmin, double hmax) {
   testcore::TestSettings s;

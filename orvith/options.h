@@ -14,6 +14,8 @@ namespace orvith::detail {
 
 char kernel_letter(Kernel k);        // 'g', 'c', 'd'; 0 for a value outside the enum
 char transform_code(Transform t);    // 'n', 'u', 'c', 'a'; 0 (no transform) for none
+Kernel kernel_of(char Ker);          // 'c' Cauchy, 'd' double exponential, else Gaussian
+Transform transform_of(char Trans);  // 'n', 'u', 'c', 'a'; any other code: none, as the programs read it
 
 testcore::TestSettings settings_of(int dim, int lag, Kernel kernel, Transform transform, int reps,
                                    int bandwidths, double hmin, double hmax);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith_data/report.h"
 #include "testcore/rng.h"
@@ -29,20 +30,6 @@ double plain_statistic(char Ker, const double* x, const testcore::Shape& one, co
   return q;
 }
 
-orvith::Transform transform_of(char Trans) {
-  switch (Trans) {
-    case 'n': return orvith::Transform::normalise;
-    case 'u': return orvith::Transform::uniform;
-    case 'c': return orvith::Transform::cauchy;
-    case 'a': return orvith::Transform::absolute;
-    default: return orvith::Transform::none;  // any other code leaves the series as it is
-  }
-}
-
-orvith::Kernel kernel_of(char Ker) {
-  return Ker == 'c' ? orvith::Kernel::cauchy : Ker == 'd' ? orvith::Kernel::doubexp : orvith::Kernel::gauss;
-}
-
 }  // namespace
 
 SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
@@ -50,8 +37,8 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
   orvith::TestOptions opt;
   opt.dim = s.M;
   opt.lag = s.L;
-  opt.kernel = kernel_of(s.Ker);
-  opt.transform = transform_of(s.Trans);
+  opt.kernel = orvith::detail::kernel_of(s.Ker);
+  opt.transform = orvith::detail::transform_of(s.Trans);
   opt.reps = s.B;
   opt.bandwidths = s.Nh;
   opt.hmin = s.hmin;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "orvith/options.h"
 #include "orvith_power/report.h"
 
 namespace orvith_power {
@@ -50,30 +51,12 @@ void attach(orvith::PowerOptions& opt, StudyOutput& o) {
   };
 }
 
-namespace {
-
-orvith::Kernel kernel_of(char Ker) {
-  return Ker == 'c' ? orvith::Kernel::cauchy : Ker == 'd' ? orvith::Kernel::doubexp : orvith::Kernel::gauss;
-}
-
-orvith::Transform transform_of(char Trans) {
-  switch (Trans) {
-    case 'n': return orvith::Transform::normalise;
-    case 'u': return orvith::Transform::uniform;
-    case 'c': return orvith::Transform::cauchy;
-    case 'a': return orvith::Transform::absolute;
-    default: return orvith::Transform::none;
-  }
-}
-
-}  // namespace
-
 orvith::PowerOptions power_options(const StudySettings& s, const testcore::EngineOptions& engine) {
   orvith::PowerOptions opt;
   opt.dim = s.test.M;
   opt.lag = s.test.L;
-  opt.kernel = kernel_of(s.test.Ker);
-  opt.transform = transform_of(s.test.Trans);
+  opt.kernel = orvith::detail::kernel_of(s.test.Ker);
+  opt.transform = orvith::detail::transform_of(s.test.Trans);
   opt.reps = s.test.B;
   opt.nsim = s.Nsim;
   opt.bandwidths = s.test.Nh;
