@@ -74,11 +74,15 @@ def resume_cases(tmp):
 
 
 def interrupt_case(tmp):
-    args = ["2", "1", "g", "110", "100", "1500", "2", "--format=tsv", "--threads=1"]
+    # Three blocks of a few tenths of a second each (minutes under the
+    # sanitizers): interrupted once the first is written, whatever the speed.
+    args = ["2", "1", "g", "110", "100", "1000", "2", "--models=0-2", "--format=tsv", "--threads=1"]
     path = os.path.join(tmp, "stopped.tsv")
     with open(path, "wb") as out:
         p = subprocess.Popen([PROG] + args, stdout=out, stderr=subprocess.PIPE)
-        time.sleep(2.0)
+        deadline = time.time() + 600
+        while p.poll() is None and time.time() < deadline and open(path, "rb").read().count(b"\n") < 3:
+            time.sleep(0.01)
         p.send_signal(signal.SIGINT)
         err = p.communicate()[1]
     part = open(path, "rb").read()
