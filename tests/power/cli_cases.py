@@ -139,7 +139,12 @@ def write_error_case():
 with tempfile.TemporaryDirectory() as tmp:
     resume_cases(tmp)
     interrupt_case(tmp)
-allocation_case()
+# AddressSanitizer reserves terabytes of address space at start, which no
+# address-space limit leaves room for: that build cannot run this case.
+if b"__asan_init" in open(PROG, "rb").read():
+    print("allocation case: not run under AddressSanitizer")
+else:
+    allocation_case()
 not_a_number_case()
 write_error_case()
 print("%d failures" % failures)
