@@ -1,17 +1,29 @@
 // fuzz_datafile: the data-file reader, then, on what it accepts, the test
-// itself (plain and fast engines) on the settings the first bytes choose.
-// Every input must end in a p-value or a refusal; a crash, a hang or a
-// sanitizer report is a fault.
+// itself on the settings the first bytes choose, by the reference and the
+// fast engine. Every input must end in a refusal or in the same p-values
+// from both engines; a crash, a hang, a sanitizer report or a difference
+// is a fault.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "orvith_data/datafile.h"
 #include "testcore/engine.h"
-#include "testcore/permtest.h"
 #include "testcore/settings.h"
 #include "testcore/transforms.h"
+
+namespace {
+
+// Names the broken promise, then stops the fuzzer with the input saved.
+[[noreturn]] void fault(const char* what) {
+  std::fprintf(stderr, "fuzz_datafile: %s\n", what);
+  __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -27,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       orvith_data::parse_series(reinterpret_cast<const char*>(data + 3), size - 3);
   if (!r.error.empty()) return 0;  // the program reports it and stops
   for (double v : r.values)
-    if (!std::isfinite(v)) __builtin_trap();  // the reader lets no non-finite value through
+    if (!std::isfinite(v)) fault("the reader let a non-finite value through");
   std::vector<double> x = r.values;
   if (x.size() > 64) x.resize(64);
   const int n = static_cast<int>(x.size());
@@ -40,18 +52,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(v)) return 0;  // refused by the program
   testcore::apply(s);
   testcore::N = n;
-  std::vector<double> h(s.Nh), x1(n), Q(s.B * s.Nh), pval(s.B * s.Nh), T(s.B);
+  std::vector<double> h(s.Nh);
   testcore::makegrid(h.data(), s.Nh, s.hmin, s.hmax);
-  // Both engines, from the same stream: each gives a p-value that is a
-  // multiple of 1/B in (0, 1], and both make exactly the same draws.
-  testcore::Stream ref_rng, fast_rng;
-  const double pr = testcore::permtest(ref_rng, x.data(), n, x1.data(), Q.data(), pval.data(),
-                                       T.data(), h.data(), s.B, s.Ker);
-  const double pf = testcore::run_permtest(testcore::EngineOptions{false, 2}, fast_rng, x.data(), n,
-                                           x1.data(), Q.data(), pval.data(), T.data(), h.data(),
-                                           s.B, s.Ker);
-  for (double p : {pr, pf})
-    if (!(p > 0 && p <= 1) || std::fabs(p * s.B - std::round(p * s.B)) > 1e-9) __builtin_trap();
-  if (ref_rng.seed != fast_rng.seed) __builtin_trap();
+  // The reference engine, then the fast one on one and on two threads, each
+  // from a fresh stream: every p-value is a multiple of 1/B in (0, 1], and
+  // all three runs give the same p-values and overall p-value bit for bit
+  // and leave the stream in the same state.
+  struct Run {
+    std::vector<double> x1, Q, pval, T;
+    testcore::Stream rng;
+    double p = 0;
+  };
+  const testcore::EngineOptions engines[] = {{true, 1}, {false, 1}, {false, 2}};
+  Run runs[3];
+  for (int e = 0; e < 3; ++e) {
+    Run& r = runs[e];
+    r.x1.resize(n);
+    r.Q.resize(s.B * s.Nh);
+    r.pval.resize(s.B * s.Nh);
+    r.T.resize(s.B);
+    r.p = testcore::run_permtest(engines[e], r.rng, x.data(), n, r.x1.data(), r.Q.data(),
+                                 r.pval.data(), r.T.data(), h.data(), s.B, s.Ker);
+    if (!(r.p > 0 && r.p <= 1) || std::fabs(r.p * s.B - std::round(r.p * s.B)) > 1e-9)
+      fault("an overall p-value that is not a multiple of 1/B in (0, 1]");
+  }
+  for (const Run& r : runs) {
+    const Run& ref = runs[0];
+    if (r.pval != ref.pval || r.T != ref.T) fault("the engines' p-values differ");
+    if (r.p != ref.p) fault("the engines' overall p-values differ");
+    if (r.rng.seed != ref.rng.seed || r.rng.gen.iy != ref.rng.gen.iy ||
+        !std::equal(r.rng.gen.iv, r.rng.gen.iv + testcore::kTableSize, ref.rng.gen.iv))
+      fault("the engines leave the stream in different states");
+  }
   return 0;
 }

@@ -2,7 +2,6 @@
 // on every instruction set this processor runs (the others are compiled but
 // cannot be run here).
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <cmath>
 #include <string>
@@ -13,6 +12,7 @@
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "tests/each_target.h"
 
 using namespace testcore;
 
@@ -21,17 +21,6 @@ namespace {
 double ulps(double a, double b) {
   if (a == b) return 0;
   return std::fabs(a - b) / (std::nextafter(b, INFINITY) - b);
-}
-
-// Runs f once per instruction set the processor supports, with dispatch
-// limited to it, then restores the normal choice.
-template <class F>
-void for_each_target(F f) {
-  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
-    f(std::string(fast::simd_target()));
-  }
-  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(ExpNonPositive, WithinTwoUlpOfStdExp) {

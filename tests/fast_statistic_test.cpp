@@ -1,5 +1,6 @@
 // The fast statistic against the reference sqdist_*: both paths, every
-// kernel, M, L, several grids, short and long series, parts.
+// kernel, M, L, several grids, short and long series, parts, on every
+// instruction set this processor runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "tests/each_target.h"
 
 using namespace testcore;
 
@@ -62,7 +64,7 @@ struct Setting {
 };
 
 std::string describe(const Setting& s, int n, const char* path) {
-  return std::string("Ker ") + s.ker + " M " + std::to_string(s.m) + " L " + std::to_string(s.l) +
+  return std::string(fast::simd_target()) + " Ker " + s.ker + " M " + std::to_string(s.m) + " L " + std::to_string(s.l) +
          " N " + std::to_string(n) + " Nh " + std::to_string(s.grid->nh) + " " + path + " (" +
          s.grid->note + ")";
 }
@@ -94,25 +96,29 @@ std::vector<double> normal_series(Stream& rng, int n) {
 }
 
 TEST(FastStatistic, AgreesWithReferenceOnEveryKernelEmbeddingAndGrid) {
-  Stream rng;
-  for (const Grid& grid : kGrids)
-    for (char ker : {'g', 'c', 'd'})
-      for (int m : {1, 2, 3})
-        for (int l : {1, 2})
-          for (int n : {1, 2, 5, 6, 7, 8, 17, 100}) {  // (Nvec mod 4: every tail of the window sums)
-            if (n < (m - 1) * l) continue;  // Nvec < 0: outside the statistic's domain
-            expect_agreement({ker, m, l, &grid}, normal_series(rng, n), fast::kPartPairs);
-          }
+  for_each_target([](const std::string&) {
+    Stream rng;
+    for (const Grid& grid : kGrids)
+      for (char ker : {'g', 'c', 'd'})
+        for (int m : {1, 2, 3})
+          for (int l : {1, 2})
+            for (int n : {1, 2, 5, 6, 7, 8, 17, 100}) {  // (Nvec mod 4: every tail of the window sums)
+              if (n < (m - 1) * l) continue;  // Nvec < 0: outside the statistic's domain
+              expect_agreement({ker, m, l, &grid}, normal_series(rng, n), fast::kPartPairs);
+            }
+  });
 }
 
 TEST(FastStatistic, AgreesOnLongerSeriesSplitIntoParts) {
   // 300 values: beyond the table path's automatic range. Parts of 1000 pairs
   // split each replicate into about 45 row or diagonal ranges.
-  Stream rng;
-  for (char ker : {'g', 'c', 'd'})
-    for (int m : {2, 3, 4})
-      for (long long part_pairs : {fast::kPartPairs, 1000LL})
-        expect_agreement({ker, m, 1, &kGrids[0]}, normal_series(rng, 300), part_pairs);
+  for_each_target([](const std::string&) {
+    Stream rng;
+    for (char ker : {'g', 'c', 'd'})
+      for (int m : {2, 3, 4})
+        for (long long part_pairs : {fast::kPartPairs, 1000LL})
+          expect_agreement({ker, m, 1, &kGrids[0]}, normal_series(rng, 300), part_pairs);
+  });
 }
 
 TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite) {
