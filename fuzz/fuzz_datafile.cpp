@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testcore::Stream rng;
     double p = 0;
   };
-  const testcore::EngineOptions engines[] = {{true, 1}, {false, 1}, {false, 2}};
+  // (work_per_thread 0: two threads even on these small tests)
+  const testcore::EngineOptions engines[] = {{true, 1}, {false, 1}, {false, 2, 0}};
   Run runs[3];
   for (int e = 0; e < 3; ++e) {
     Run& r = runs[e];
