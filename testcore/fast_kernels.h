@@ -1,9 +1,13 @@
 // fast_kernels.h: the vectorised loops of the fast statistic engine.
-//   std::size_t simd_lanes();   doubles per vector on the target chosen at run time
-//   const char* simd_target();  its name, for benchmark output
-// The loops below are compiled once per instruction-set target (Highway's
-// foreach_target) and the best one for the running processor is chosen on
-// the first call, so one binary uses AVX2 or AVX-512 where present.
+//   std::size_t simd_lanes();   doubles per vector on the target in use
+//   const char* simd_target();  its name ("AVX3", "AVX2", "SSE4", "SCALAR" or "EMU128")
+//   runnable_targets(), select_target(name)   the targets, for tests and benchmarks
+// The loops below are compiled once per instruction set, each in its own
+// file (fast_kernels_<target>.cpp), and the best one the processor runs is
+// chosen at the first call, so one binary uses AVX2 or AVX-512 where
+// present. The environment variable ORVITH_TARGET (avx512, avx2, sse4 or
+// baseline) caps that choice, so that a lower instruction set can be
+// measured on a machine that has a higher one.
 //
 // Layout: per-bandwidth quantities are "lane rows" of nhp doubles, nh real
 // bandwidths padded to a whole number of vectors (nhp is a multiple of
@@ -19,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "testcore/fast_storage.h"
 #include "testcore/kernels.h"
@@ -68,6 +74,15 @@ struct KernelScratch {
 
 std::size_t simd_lanes();
 const char* simd_target();
+
+// The simd_target() names of the compiled targets this processor runs, best
+// first; the last is the baseline, which every x86-64 runs.
+std::vector<std::string> runnable_targets();
+// Later calls of the loops below use the target named (one of
+// runnable_targets(), else std::invalid_argument), in every thread. Plans
+// made before keep the layout they chose for the earlier target: make them
+// again.
+void select_target(const std::string& name);
 
 // y[i] = exp(x[i]) for x[i] <= 0, as the kernel loops compute it (for tests):
 // Highway's reduction and polynomial with a cheaper rounding and scaling, see

@@ -1,21 +1,19 @@
 // each_target.h: test helper, a check run once per instruction set.
 #pragma once
 
-#include <hwy/targets.h>
-
-#include <cstdint>
 #include <string>
 
 #include "testcore/fast_kernels.h"
 
 // Runs f(target name) once per instruction set that is both compiled in and
-// supported by this processor, with dispatch limited to it, then restores
-// the normal choice.
+// run by this processor, with the kernels of that one, then restores the
+// normal choice.
 template <class F>
 void for_each_target(F f) {
-  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    hwy::SetSupportedTargetsForTest(target);
+  const std::string normal = testcore::fast::simd_target();
+  for (const std::string& target : testcore::fast::runnable_targets()) {
+    testcore::fast::select_target(target);
     f(std::string(testcore::fast::simd_target()));
   }
-  hwy::SetSupportedTargetsForTest(0);
+  testcore::fast::select_target(normal);
 }
