@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "testcore/fast_cpu.h"
 #include "testcore/fast_kernels.h"
 #include "testcore/fast_statistic.h"
 #include "testcore/rng.h"
@@ -62,6 +64,42 @@ TEST(FastKernels, EveryInstructionSetAgreesWithTheReference) {
                 << target << " Ker " << ker << " N " << n << " path " << static_cast<int>(path);
         }
   });
+}
+
+TEST(KernelTargets, ProcessorReadingAgreesWithTheCompilers) {
+  // The compiler's own reading (which also checks the registers' state);
+  // F16C and LZCNT, which every AVX2 processor has, are not names clang knows.
+  __builtin_cpu_init();
+  const fast::CpuFeatures f = fast::cpu_features();
+  EXPECT_EQ(f.sse4, __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") &&
+                        __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") &&
+                        __builtin_cpu_supports("aes"));
+  EXPECT_EQ(f.avx2, f.sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+                        __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                        __builtin_cpu_supports("fma"));
+  EXPECT_EQ(f.avx3, f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"));
+}
+
+TEST(KernelTargets, OnlyRunnableTargetsCanBeSelected) {
+  const std::vector<std::string> targets = fast::runnable_targets();
+  ASSERT_FALSE(targets.empty());
+  const fast::CpuFeatures f = fast::cpu_features();
+  EXPECT_EQ(std::string(targets.front()), f.avx3 ? "AVX3" : f.avx2 ? "AVX2" : f.sse4 ? "SSE4" : targets.back());
+  EXPECT_TRUE(targets.back() == "SCALAR" || targets.back() == "EMU128") << targets.back();
+  const std::string normal = fast::simd_target();
+  for (const std::string& t : targets) {
+    fast::select_target(t);
+    EXPECT_EQ(fast::simd_target(), t);
+    const std::size_t bytes = t == "AVX3" ? 64 : t == "AVX2" ? 32 : t == "SCALAR" ? 8 : 16;
+    EXPECT_EQ(fast::simd_lanes() * sizeof(double), bytes) << t;
+  }
+  EXPECT_THROW(fast::select_target("NEON"), std::invalid_argument);
+  if (!f.avx3) {
+    EXPECT_THROW(fast::select_target("AVX3"), std::invalid_argument);
+  }
+  fast::select_target(normal);
+  EXPECT_EQ(fast::simd_target(), normal);
 }
 
 }  // namespace
