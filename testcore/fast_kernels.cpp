@@ -21,48 +21,48 @@ namespace {
 struct Compiled {
   const KernelTable* table;
   bool (*runs)(const CpuFeatures&);
-  const char* option;  // its name in ORVITH_TARGET
+  int rank;  // 0 the widest; see cap_from
 };
 
 // Best first. Debug and sanitizer builds may leave out SSE4 and AVX-512
 // (ORVITH_LEAN_KERNELS, see testcore/CMakeLists.txt).
-const std::vector<Compiled>& compiled() {
-  static const std::vector<Compiled> list = {
+constexpr Compiled kCompiled[] = {
 #ifndef ORVITH_LEAN_KERNELS
-      {&kAvx3Kernels, [](const CpuFeatures& f) { return f.avx3; }, "avx512"},
+    {&kAvx3Kernels, [](const CpuFeatures& f) { return f.avx3; }, 0},
 #endif
-      {&kAvx2Kernels, [](const CpuFeatures& f) { return f.avx2; }, "avx2"},
+    {&kAvx2Kernels, [](const CpuFeatures& f) { return f.avx2; }, 1},
 #ifndef ORVITH_LEAN_KERNELS
-      {&kSse4Kernels, [](const CpuFeatures& f) { return f.sse4; }, "sse4"},
+    {&kSse4Kernels, [](const CpuFeatures& f) { return f.sse4; }, 2},
 #endif
-      {&kBaselineKernels, [](const CpuFeatures&) { return true; }, "baseline"},
-  };
-  return list;
+    {&kBaselineKernels, [](const CpuFeatures&) { return true; }, 3},
+};
+
+// The rank ORVITH_TARGET names (in any case; simd_target()'s names too): 0
+// when unset, -1 when it names nothing known.
+int cap_from(const char* env) {
+  if (env == nullptr || *env == '\0') return 0;
+  std::string w(env);
+  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (w == "avx512" || w == "avx3") return 0;
+  if (w == "avx2") return 1;
+  if (w == "sse4") return 2;
+  if (w == "baseline" || w == "scalar" || w == "emu128") return 3;
+  return -1;
 }
 
-std::string lower(const char* s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The best runnable table, or the best at or below the one ORVITH_TARGET
-// names (by its option or its simd_target() name, in any case).
+// The best table the processor runs, at or below ORVITH_TARGET's.
 const KernelTable* initial_table() {
   const CpuFeatures cpu = cpu_features();
   const char* env = std::getenv("ORVITH_TARGET");
-  const std::string wanted = env != nullptr ? lower(env) : std::string();
-  bool below = wanted.empty();
-  for (const Compiled& c : compiled()) {
-    below = below || wanted == c.option || wanted == lower(c.table->name);
-    if (below && c.runs(cpu)) return c.table;
-  }
-  if (!below)
+  int cap = cap_from(env);
+  if (cap < 0) {
     std::fprintf(stderr, "orvith: ORVITH_TARGET=%s is not one of avx512, avx2, sse4, baseline; ignored\n",
                  env);
-  for (const Compiled& c : compiled())
-    if (c.runs(cpu)) return c.table;
-  return compiled().back().table;
+    cap = 0;
+  }
+  for (const Compiled& c : kCompiled)
+    if (c.rank >= cap && c.runs(cpu)) return c.table;
+  return &kBaselineKernels;
 }
 
 std::atomic<const KernelTable*>& active_slot() {
@@ -77,14 +77,14 @@ const KernelTable& active() { return *active_slot().load(std::memory_order_relax
 std::vector<std::string> runnable_targets() {
   const CpuFeatures cpu = cpu_features();
   std::vector<std::string> names;
-  for (const Compiled& c : compiled())
+  for (const Compiled& c : kCompiled)
     if (c.runs(cpu)) names.emplace_back(c.table->name);
   return names;
 }
 
 void select_target(const std::string& name) {
   const CpuFeatures cpu = cpu_features();
-  for (const Compiled& c : compiled())
+  for (const Compiled& c : kCompiled)
     if (name == c.table->name && c.runs(cpu)) {
       active_slot().store(c.table, std::memory_order_relaxed);
       return;

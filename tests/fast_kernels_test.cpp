@@ -3,7 +3,9 @@
 // cannot be run here).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +68,11 @@ TEST(FastKernels, EveryInstructionSetAgreesWithTheReference) {
   });
 }
 
+// 0 for the widest instruction set, 3 for the baseline.
+int rank(const std::string& target) {
+  return target == "AVX3" ? 0 : target == "AVX2" ? 1 : target == "SSE4" ? 2 : 3;
+}
+
 TEST(KernelTargets, ProcessorReadingAgreesWithTheCompilers) {
   // The compiler's own reading (which also checks the registers' state);
   // F16C and LZCNT, which every AVX2 processor has, are not names clang knows.
@@ -84,8 +91,17 @@ TEST(KernelTargets, ProcessorReadingAgreesWithTheCompilers) {
 TEST(KernelTargets, OnlyRunnableTargetsCanBeSelected) {
   const std::vector<std::string> targets = fast::runnable_targets();
   ASSERT_FALSE(targets.empty());
+  // Widest first, each one the processor runs; AVX2 and the baseline are in
+  // every build (Debug and sanitizer builds leave out SSE4 and AVX-512).
   const fast::CpuFeatures f = fast::cpu_features();
-  EXPECT_EQ(std::string(targets.front()), f.avx3 ? "AVX3" : f.avx2 ? "AVX2" : f.sse4 ? "SSE4" : targets.back());
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string& t = targets[i];
+    if (i > 0) {
+      EXPECT_LT(rank(targets[i - 1]), rank(t));
+    }
+    EXPECT_TRUE(t == "AVX3" ? f.avx3 : t == "AVX2" ? f.avx2 : t == "SSE4" ? f.sse4 : true) << t;
+  }
+  EXPECT_EQ(f.avx2, std::find(targets.begin(), targets.end(), "AVX2") != targets.end());
   EXPECT_TRUE(targets.back() == "SCALAR" || targets.back() == "EMU128") << targets.back();
   const std::string normal = fast::simd_target();
   for (const std::string& t : targets) {
@@ -100,6 +116,17 @@ TEST(KernelTargets, OnlyRunnableTargetsCanBeSelected) {
   }
   fast::select_target(normal);
   EXPECT_EQ(fast::simd_target(), normal);
+}
+
+TEST(KernelTargets, TheFirstChoiceIsTheBestAtOrBelowOrvithTarget) {
+  // Run by ctest under several ORVITH_TARGET values (tests/CMakeLists.txt).
+  const char* env = std::getenv("ORVITH_TARGET");
+  const std::string cap = env != nullptr ? env : "";
+  const int wanted = cap == "avx2" ? 1 : cap == "sse4" ? 2 : cap == "baseline" ? 3 : 0;
+  std::string expected;
+  for (const std::string& t : fast::runnable_targets())
+    if (expected.empty() && rank(t) >= wanted) expected = t;
+  EXPECT_EQ(fast::simd_target(), expected) << "ORVITH_TARGET=" << cap;
 }
 
 }  // namespace
