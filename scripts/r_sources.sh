@@ -4,7 +4,8 @@
 # self-contained. The set is found from the library's own files
 # (orvith/*.cpp, orvith_power's study code) by following their #include
 # "..." lines: every header reached is copied, with its .cpp beside it when
-# there is one. The copies are git-ignored; the package's configure runs
+# there is one and its X_<variant>.cpp files (the kernels of each
+# instruction set). The copies are git-ignored; the package's configure runs
 # this script whenever the package is installed from inside the repository,
 # so they never go stale there.
 set -euo pipefail
@@ -31,7 +32,10 @@ while [ ${#todo[@]} -gt 0 ]; do
     [ -f "$root/$inc" ] || continue
     todo+=("$inc")
     case $inc in
-      *.h) [ -f "$root/${inc%.h}.cpp" ] && todo+=("${inc%.h}.cpp") ;;
+      *.h)
+        [ -f "$root/${inc%.h}.cpp" ] && todo+=("${inc%.h}.cpp")
+        # One file per instruction set: testcore/fast_kernels_avx2.cpp, ...
+        for v in "$root/${inc%.h}"_*.cpp; do todo+=("${v#"$root"/}"); done ;;
     esac
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$root/$f")
 done
