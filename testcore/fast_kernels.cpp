@@ -4,9 +4,9 @@
 // knows what the processor has.
 #include "testcore/fast_kernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -53,13 +53,9 @@ int cap_from(const char* env) {
 // The best table the processor runs, at or below ORVITH_TARGET's.
 const KernelTable* initial_table() {
   const CpuFeatures cpu = cpu_features();
-  const char* env = std::getenv("ORVITH_TARGET");
-  int cap = cap_from(env);
-  if (cap < 0) {
-    std::fprintf(stderr, "orvith: ORVITH_TARGET=%s is not one of avx512, avx2, sse4, baseline; ignored\n",
-                 env);
-    cap = 0;
-  }
+  // An unknown value is ignored: the library writes nothing on standard
+  // error of its own (an R package may not).
+  const int cap = std::max(cap_from(std::getenv("ORVITH_TARGET")), 0);
   for (const Compiled& c : kCompiled)
     if (c.rank >= cap && c.runs(cpu)) return c.table;
   return &kBaselineKernels;
