@@ -24,16 +24,11 @@ struct Compiled {
   int rank;  // 0 the widest; see cap_from
 };
 
-// Best first. Debug and sanitizer builds may leave out SSE4 and AVX-512
-// (ORVITH_LEAN_KERNELS, see testcore/CMakeLists.txt).
+// Best first; every build compiles all four (testcore/CMakeLists.txt).
 constexpr Compiled kCompiled[] = {
-#ifndef ORVITH_LEAN_KERNELS
     {&kAvx3Kernels, [](const CpuFeatures& f) { return f.avx3; }, 0},
-#endif
     {&kAvx2Kernels, [](const CpuFeatures& f) { return f.avx2; }, 1},
-#ifndef ORVITH_LEAN_KERNELS
     {&kSse4Kernels, [](const CpuFeatures& f) { return f.sse4; }, 2},
-#endif
     {&kBaselineKernels, [](const CpuFeatures&) { return true; }, 3},
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testcore/fast_cpu.h"
@@ -91,8 +92,7 @@ TEST(KernelTargets, ProcessorReadingAgreesWithTheCompilers) {
 TEST(KernelTargets, OnlyRunnableTargetsCanBeSelected) {
   const std::vector<std::string> targets = fast::runnable_targets();
   ASSERT_FALSE(targets.empty());
-  // Widest first, each one the processor runs; AVX2 and the baseline are in
-  // every build (Debug and sanitizer builds leave out SSE4 and AVX-512).
+  // Widest first, each one the processor runs, and every one it runs.
   const fast::CpuFeatures f = fast::cpu_features();
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string& t = targets[i];
@@ -101,7 +101,8 @@ TEST(KernelTargets, OnlyRunnableTargetsCanBeSelected) {
     }
     EXPECT_TRUE(t == "AVX3" ? f.avx3 : t == "AVX2" ? f.avx2 : t == "SSE4" ? f.sse4 : true) << t;
   }
-  EXPECT_EQ(f.avx2, std::find(targets.begin(), targets.end(), "AVX2") != targets.end());
+  for (const auto& [name, runs] : {std::pair{"AVX3", f.avx3}, {"AVX2", f.avx2}, {"SSE4", f.sse4}})
+    EXPECT_EQ(runs, std::find(targets.begin(), targets.end(), name) != targets.end()) << name;
   EXPECT_TRUE(targets.back() == "SCALAR" || targets.back() == "EMU128") << targets.back();
   const std::string normal = fast::simd_target();
   for (const std::string& t : targets) {
