@@ -14,6 +14,7 @@
 #include "testcore/fast_statistic.h"
 #include "testcore/permtest.h"
 #include "testcore/pvalues_fast.h"
+#include "testcore/statistic.h"
 #include "testcore/stream_fast.h"
 #include "testcore/ties.h"
 
@@ -67,6 +68,28 @@ void statistics(Workspace& ws, const std::int32_t* perms, int nb, int b0, int th
   }
 }
 
+// Columns of Q where a gap between neighbours lies near the tie tolerance are
+// computed again with the plain statistic, one bandwidth at a time (each
+// bandwidth's entry is computed apart from the others), on the permutations
+// replayed from the stream as it was before the shuffles: their ties are then
+// the reference engine's exactly. Other columns tie alike in both engines.
+void settle_near_ties(const Stream& before_shuffles, const Shape& shape, const double* x,
+                      double* Q, const double* h, int B, char Ker, double tol) {
+  const std::size_t nh = static_cast<std::size_t>(shape.Nh);
+  std::vector<int> columns;
+  for (int k = 0; k < shape.Nh; ++k)
+    if (gap_near_tolerance(Q + k, nh, B, tol)) columns.push_back(k);
+  if (columns.empty()) return;
+  const ShapedStatisticFn plain = shaped_statistic_for(Ker);
+  const Shape one{shape.N, shape.M, shape.L, 1};
+  Stream replay = before_shuffles;
+  std::vector<double> y(x, x + shape.N);
+  for (int b = 0; b < B; ++b) {
+    if (b > 0) shuffle(replay, y.data(), x, shape.N);
+    for (int k : columns) plain(Q + static_cast<std::size_t>(b) * nh + k, y.data(), one, h + k);
+  }
+}
+
 }  // namespace
 
 int engine_threads(const EngineOptions& opt) {
@@ -114,6 +137,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
     return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
   }
 
+  const Stream before_shuffles = rng;
   const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
   const int batch = static_cast<int>(std::clamp<std::size_t>(kPermBytes / per_perm, 1, B));
   perms.resize(static_cast<std::size_t>(batch) * N);
@@ -142,7 +166,9 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
       for (int t = 0; t < N; ++t) x1[t] = x[last[t]];
     }
   }
-  return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
+  const double tol = tie_tolerance(N, shape.M, shape.L);
+  settle_near_ties(before_shuffles, shape, x, Q, h, B, Ker, tol);
+  return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tol);
 }
 
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,

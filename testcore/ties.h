@@ -1,6 +1,7 @@
 // ties.h: when two statistics of one test count as equal, for the p-values.
 //   double tie_tolerance(int N, int M, int L);
 //   int    tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
+//   bool   gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 // Replicates whose statistics are equal in exact arithmetic (a permutation
 // and its reverse, any permutation when M = 1, ...) come out of the
 // statistic a few rounding errors apart, and which one is larger depends on
@@ -35,5 +36,13 @@ namespace testcore {
 double tie_tolerance(int N, int M, int L);
 
 int tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
+
+// True when two neighbours of the sorted column lie between tol / 2 and
+// 3 tol / 2 apart: another summation order, whose results differ by far less
+// than tol / 2, could then put that gap on the other side of tol. Statistics
+// that close without being equal are rare (series that are all but constant,
+// or one outlier among nearly equal values); the fast engine then takes that
+// column from the plain statistic, so that its groups are the reference's.
+bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 
 }  // namespace testcore
