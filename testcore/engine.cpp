@@ -4,10 +4,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "testcore/fast_parallel.h"
@@ -68,25 +70,48 @@ void statistics(Workspace& ws, const std::int32_t* perms, int nb, int b0, int th
   }
 }
 
-// Columns of Q where a gap between neighbours lies near the tie tolerance are
-// computed again with the plain statistic, one bandwidth at a time (each
-// bandwidth's entry is computed apart from the others), on the permutations
-// replayed from the stream as it was before the shuffles: their ties are then
-// the reference engine's exactly. Other columns tie alike in both engines.
+// Where two neighbouring statistics of a column lie near the tie tolerance
+// apart (ties.h), the fast engine's rounding could group them otherwise than
+// the reference's. Both ends of every such gap are computed again with the
+// plain statistic at that bandwidth alone (each bandwidth's entry is computed
+// apart from the others), on the permutations replayed from the stream as it
+// was before the shuffles, until every gap near the tolerance lies between
+// two plain values: the ties are then the reference engine's exactly. Other
+// gaps are far enough from the tolerance that both engines decide them alike.
 void settle_near_ties(const Stream& before_shuffles, const Shape& shape, const double* x,
                       double* Q, const double* h, int B, char Ker, double tol) {
   const std::size_t nh = static_cast<std::size_t>(shape.Nh);
-  std::vector<int> columns;
-  for (int k = 0; k < shape.Nh; ++k)
-    if (gap_near_tolerance(Q + k, nh, B, tol)) columns.push_back(k);
-  if (columns.empty()) return;
+  std::vector<char> plain_value(static_cast<std::size_t>(B) * nh, 0);
+  std::vector<std::pair<double, int>> col;
+  std::vector<std::pair<int, int>> redo;  // (replicate, bandwidth)
   const ShapedStatisticFn plain = shaped_statistic_for(Ker);
   const Shape one{shape.N, shape.M, shape.L, 1};
-  Stream replay = before_shuffles;
-  std::vector<double> y(x, x + shape.N);
-  for (int b = 0; b < B; ++b) {
-    if (b > 0) shuffle(replay, y.data(), x, shape.N);
-    for (int k : columns) plain(Q + static_cast<std::size_t>(b) * nh + k, y.data(), one, h + k);
+  std::vector<double> y(static_cast<std::size_t>(shape.N));
+  for (;;) {
+    redo.clear();
+    for (std::size_t k = 0; k < nh; ++k) {
+      col.clear();
+      for (int b = 0; b < B; ++b)
+        if (!std::isnan(Q[b * nh + k])) col.emplace_back(Q[b * nh + k], b);
+      std::sort(col.begin(), col.end());
+      for (std::size_t i = 1; i < col.size(); ++i) {
+        if (!gap_is_near_tolerance(col[i].first - col[i - 1].first, tol)) continue;
+        for (int b : {col[i - 1].second, col[i].second}) {
+          char& done = plain_value[b * nh + k];
+          if (!done) redo.emplace_back(b, static_cast<int>(k));
+          done = 1;
+        }
+      }
+    }
+    if (redo.empty()) return;
+    std::sort(redo.begin(), redo.end());
+    Stream replay = before_shuffles;
+    std::copy(x, x + shape.N, y.begin());
+    int at = 0;  // the replicate y holds
+    for (const auto& [b, k] : redo) {
+      for (; at < b; ++at) shuffle(replay, y.data(), x, shape.N);
+      plain(Q + static_cast<std::size_t>(b) * nh + k, y.data(), one, h + k);
+    }
   }
 }
 

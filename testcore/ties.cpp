@@ -49,7 +49,7 @@ bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol) 
   std::sort(col.begin(), col.end());
   for (std::size_t i = 1; i < col.size(); ++i) {
     const double gap = col[i] - col[i - 1];  // NaN between equal infinities: not near
-    if (gap >= tol / 2 && gap <= 1.5 * tol) return true;
+    if (gap_is_near_tolerance(gap, tol)) return true;
   }
   return false;
 }

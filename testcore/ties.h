@@ -1,6 +1,7 @@
 // ties.h: when two statistics of one test count as equal, for the p-values.
 //   double tie_tolerance(int N, int M, int L);
 //   int    tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
+//   bool   gap_is_near_tolerance(double gap, double tol);
 //   bool   gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 // Replicates whose statistics are equal in exact arithmetic (a permutation
 // and its reverse, any permutation when M = 1, ...) come out of the
@@ -41,8 +42,10 @@ int tie_groups(const double* q, std::size_t stride, int B, double tol, int* grou
 // 3 tol / 2 apart: another summation order, whose results differ by far less
 // than tol / 2, could then put that gap on the other side of tol. Statistics
 // that close without being equal are rare (series that are all but constant,
-// or one outlier among nearly equal values); the fast engine then takes that
-// column from the plain statistic, so that its groups are the reference's.
+// or one outlier among nearly equal values, or many replicates); the fast
+// engine then takes the statistics at both ends of such a gap from the plain
+// statistic, so that its groups are the reference's.
+inline bool gap_is_near_tolerance(double gap, double tol) { return gap >= tol / 2 && gap <= 1.5 * tol; }
 bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 
 }  // namespace testcore
