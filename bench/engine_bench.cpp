@@ -1,21 +1,25 @@
 // engine_bench: the fast engine beside the plain reference, in one binary.
-//   BM_permtest/<engine>/<kernel>/N   a whole test, B = 100, M = 3, L = 1, Nh = 5
-//   BM_statistic/<engine>/<kernel>/N  one statistic of a series
+//   BM_permtest/<engine>/<kernel>/N:/B:/M:/L:  a whole test, Nh = 5
+//   BM_statistic/<engine>/<kernel>/N  one statistic of a series, M = 3, L = 1
 //   BM_replicate/<kernel>/N           one replicate of the fast engine (the
 //                                     sums of a permuted series, its plan made
 //                                     once), the part of a test that grows
 //                                     with B: for comparing versions of its loops
 // The fast engine runs on one thread here (EngineOptions.threads = 1), so
 // that the ratios are single-thread ones; bench/compare.py times whole
-// program runs, on one thread and on all.
+// program runs, on one thread and on all. The context of every run names
+// the instruction set the kernels use (simd_target, which ORVITH_TARGET
+// caps) and those the processor runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "testcore/engine.h"
+#include "testcore/fast_kernels.h"
 #include "testcore/fast_statistic.h"
 #include "testcore/rng.h"
 #include "testcore/settings.h"
@@ -25,11 +29,20 @@ namespace {
 
 constexpr int kB = 100;
 
+const bool kContext = [] {
+  std::string runs;
+  for (const std::string& t : testcore::fast::runnable_targets()) runs += (runs.empty() ? "" : ",") + t;
+  benchmark::AddCustomContext("simd_target", testcore::fast::simd_target());
+  benchmark::AddCustomContext("runnable_targets", runs);
+  return true;
+}();
+
 struct Setup {
   std::vector<double> x, x1, h, Q, pval, T;
-  explicit Setup(int n) : x(n), x1(n), h(5), Q(kB * 5), pval(kB * 5), T(kB) {
-    testcore::M = 3;
-    testcore::L = 1;
+  explicit Setup(int n, int B = kB, int m = 3, int l = 1)
+      : x(n), x1(n), h(5), Q(static_cast<std::size_t>(B) * 5), pval(static_cast<std::size_t>(B) * 5), T(B) {
+    testcore::M = m;
+    testcore::L = l;
     testcore::Nh = 5;
     testcore::Stream rng;
     for (double& v : x) v = testcore::gasdev(rng);
@@ -37,14 +50,16 @@ struct Setup {
   }
 };
 
+// Arguments N, B, M, L.
 void BM_permtest(benchmark::State& state, bool reference, char Ker) {
   const int n = static_cast<int>(state.range(0));
-  Setup s(n);
+  const int B = static_cast<int>(state.range(1));
+  Setup s(n, B, static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
   const testcore::EngineOptions opt{reference, 1};
   for (auto _ : state) {
     testcore::Stream rng;
     const double p = testcore::run_permtest(opt, rng, s.x.data(), n, s.x1.data(), s.Q.data(),
-                                            s.pval.data(), s.T.data(), s.h.data(), kB, Ker);
+                                            s.pval.data(), s.T.data(), s.h.data(), B, Ker);
     benchmark::DoNotOptimize(p);
   }
 }
@@ -96,7 +111,34 @@ BENCHMARK_CAPTURE(BM_replicate, gauss, 'g')->Arg(100)->Arg(1000)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_replicate, cauchy, 'c')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_replicate, doubexp, 'd')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The reference's whole test at N = 1000 takes seconds: one iteration.
+// Whole tests: M = 3, L = 1 at N = 100, 1000 and 5000; the reference's
+// take seconds from N = 1000 (one iteration), at N = 5000 even with B = 5,
+// which compare.py scales to B = 100 by the count of statistics (B + 1).
+// The fast engine also at M = 4 and at L = 2, N = 100 and 2000, for the
+// cost per pair of delay vectors against M = 3, L = 1.
+#define PERMTEST(name, Ker)                                                                    \
+  BENCHMARK_CAPTURE(BM_permtest, reference/name, true, Ker)                                    \
+      ->ArgNames({"N", "B", "M", "L"})                                                         \
+      ->Args({100, kB, 3, 1})                                                                  \
+      ->Unit(benchmark::kMillisecond);                                                         \
+  BENCHMARK_CAPTURE(BM_permtest, reference/name, true, Ker)                                    \
+      ->ArgNames({"N", "B", "M", "L"})                                                         \
+      ->Args({1000, kB, 3, 1})                                                                 \
+      ->Args({5000, 5, 3, 1})                                                                  \
+      ->Iterations(1)                                                                          \
+      ->Unit(benchmark::kMillisecond);                                                         \
+  BENCHMARK_CAPTURE(BM_permtest, fast/name, false, Ker)                                        \
+      ->ArgNames({"N", "B", "M", "L"})                                                         \
+      ->ArgsProduct({{100, 1000, 2000, 5000}, {kB}, {3}, {1}})                                 \
+      ->ArgsProduct({{100, 2000}, {kB}, {4}, {1}})                                             \
+      ->ArgsProduct({{100, 2000}, {kB}, {3}, {2}})                                             \
+      ->Unit(benchmark::kMillisecond)
+
+PERMTEST(gauss, 'g');
+PERMTEST(cauchy, 'c');
+PERMTEST(doubexp, 'd');
+
+// One statistic; the reference's at N = 1000 takes tens of milliseconds.
 #define ENGINES(fn, name, Ker)                                                                 \
   BENCHMARK_CAPTURE(fn, reference/name, true, Ker)->Arg(100)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(fn, reference/name, true, Ker)                                           \
@@ -105,9 +147,6 @@ BENCHMARK_CAPTURE(BM_replicate, doubexp, 'd')->Arg(100)->Arg(1000)->Unit(benchma
       ->Unit(benchmark::kMillisecond);                                                       \
   BENCHMARK_CAPTURE(fn, fast/name, false, Ker)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 
-ENGINES(BM_permtest, gauss, 'g');
-ENGINES(BM_permtest, cauchy, 'c');
-ENGINES(BM_permtest, doubexp, 'd');
 ENGINES(BM_statistic, gauss, 'g');
 ENGINES(BM_statistic, cauchy, 'c');
 ENGINES(BM_statistic, doubexp, 'd');
