@@ -15,9 +15,9 @@ Goals, single thread unless stated:
   - a whole test in process (engine_bench, Google Benchmark) at N = 100 and
     N = 5000, and the peak memory of an orvith_data run at N = 5000. At
     N = 5000 the reference runs B = 5, once for all instruction sets (it
-    uses none of the vector kernels), and its time is scaled to B = 100 by
-    the count of statistics, 101 / 6: the rest of a test is negligible
-    beside them;
+    uses none of the vector kernels), and its time is scaled by 20 to
+    B = 100: a test computes B statistics (the series and B - 1
+    permutations), and the rest of it is negligible beside them;
   - the fast engine's cost per pair of delay vectors (Nvec^2 / 2 pairs,
     Nvec = N - (M - 1) L) at M = 4 and at L = 2, against M = 3, L = 1;
   - a whole orvith_data process on 100 values with default settings, against
@@ -253,7 +253,7 @@ def main():
     path100, path5000 = series_file(tmp, 100), series_file(tmp, 5000)
 
     ref5000, _ = engine_bench("BM_permtest/reference/[a-z]+/N:5000/", target_env(None), ref_rounds)
-    ref5000 = {name: ref5000[permtest("reference", name, 5000, 5)] * 101 / 6 for _, name in KERNELS}
+    ref5000 = {name: ref5000[permtest("reference", name, 5000, 5)] * 100 / 5 for _, name in KERNELS}
     for t in targets:
         env = target_env(t)
         mem5000 = {name: run(data_args(path5000, ker, 100, "fast", 1), env)[1] for ker, name in KERNELS}

@@ -113,7 +113,7 @@ BENCHMARK_CAPTURE(BM_replicate, doubexp, 'd')->Arg(100)->Arg(1000)->Unit(benchma
 
 // Whole tests: M = 3, L = 1 at N = 100, 1000 and 5000; the reference's
 // take seconds from N = 1000 (one iteration), at N = 5000 even with B = 5,
-// which compare.py scales to B = 100 by the count of statistics (B + 1).
+// which compare.py scales to B = 100 by the count of statistics (B).
 // The fast engine also at M = 4 and at L = 2, N = 100 and 2000, for the
 // cost per pair of delay vectors against M = 3, L = 1.
 #define PERMTEST(name, Ker)                                                                    \
