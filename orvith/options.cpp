@@ -64,4 +64,17 @@ void check_run(std::int32_t seed, int threads, Engine engine) {
     throw SettingsError("engine must be fast or reference");
 }
 
+std::vector<int> dims_of(const std::vector<int>& dims, int dim) {
+  if (dims.empty()) return {dim};
+  for (std::size_t d = 0; d < dims.size(); ++d) {
+    if (dims[d] < 1)
+      throw SettingsError("dims: every embedding dimension must be an integer of at least 1, got " +
+                          std::to_string(dims[d]));
+    if (d > 0 && dims[d] <= dims[d - 1])
+      throw SettingsError("dims must be in ascending order without repeats, got " + std::to_string(dims[d - 1]) +
+                          " before " + std::to_string(dims[d]));
+  }
+  return dims;
+}
+
 }  // namespace orvith::detail

@@ -2,10 +2,12 @@
 // the programs' messages (internal to the library, not installed).
 //   testcore::TestSettings settings_of(dim, lag, kernel, transform, reps, bandwidths, hmin, hmax);
 //   void check_run(seed, threads, engine);
+//   std::vector<int> dims_of(dims, dim);
 // Both throw SettingsError with the first problem found.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "orvith/orvith.h"
 #include "testcore/settings.h"
@@ -21,5 +23,9 @@ testcore::TestSettings settings_of(int dim, int lag, Kernel kernel, Transform tr
                                    int bandwidths, double hmin, double hmax);
 
 void check_run(std::int32_t seed, int threads, Engine engine);
+
+// The dimensions of a test: {dim} for an empty list, else the list, which
+// must hold dimensions of at least 1 in ascending order without repeats.
+std::vector<int> dims_of(const std::vector<int>& dims, int dim);
 
 }  // namespace orvith::detail

@@ -54,7 +54,14 @@ struct Interrupted : std::runtime_error {
 using InterruptHook = std::function<bool()>;
 
 struct TestOptions {
-  int dim = 3;                                // M, embedding dimension, >= 1
+  int dim = 3;                                // M, embedding dimension, >= 1 (when dims is empty)
+  // Several embedding dimensions in one test: ascending, no repeats, each
+  // >= 1; empty: {dim}. Every replicate's statistic is computed at each
+  // dimension and bandwidth on the same permutations, all dimensions on the
+  // N - (max dims - 1) L delay vectors of the largest, and the overall
+  // p-value is the minimum-p combination over every (dimension, bandwidth).
+  // One dimension gives exactly the test with dim set to it.
+  std::vector<int> dims = {};
   int lag = 1;                                // L, >= 1
   Kernel kernel = Kernel::gauss;
   Transform transform = Transform::normalise;
@@ -69,10 +76,14 @@ struct TestOptions {
 };
 
 struct TestResult {
-  double pvalue = 1;                 // overall p-value, the minimum-p combination over the bandwidths
-  std::vector<double> pvalues;       // per bandwidth, of the observed series
-  std::vector<double> statistic;     // observed statistic per bandwidth (J - 2W, the test's own scale)
-  std::vector<double> bandwidths;    // the grid, hmax first
+  double pvalue = 1;                 // overall p-value, the minimum-p combination over all entries
+  // One entry per (dimension, bandwidth), dimension-major: entry d Nh + k is
+  // dimension dims[d Nh + k] at bandwidth bandwidths[k]; Nh entries for one
+  // dimension.
+  std::vector<double> pvalues;       // of the observed series
+  std::vector<double> statistic;     // observed statistic (J - 2W, the test's own scale)
+  std::vector<int> dims;             // the dimension of each entry
+  std::vector<double> bandwidths;    // the grid, hmax first (Nh values)
   int n = 0;                         // series length
 };
 

@@ -24,11 +24,12 @@ namespace {
 
 using testcore::TestSettings;
 
-double run_engine(const testcore::EngineOptions& engine, const TestSettings& s, testcore::Stream& rng,
-                  const double* x, int n, double* x1, double* Q, double* pval, double* T,
+double run_engine(const testcore::EngineOptions& engine, const TestSettings& s, const std::vector<int>& dims,
+                  testcore::Stream& rng, const double* x, int n, double* x1, double* Q, double* pval, double* T,
                   const double* h) {
   const testcore::Shape shape{n, s.M, s.L, s.Nh};
-  return testcore::run_permtest(engine, shape, rng, x, x1, Q, pval, T, h, s.B, s.Ker);
+  if (dims.size() == 1) return testcore::run_permtest(engine, shape, rng, x, x1, Q, pval, T, h, s.B, s.Ker);
+  return testcore::run_permtest_dims(engine, shape, dims, rng, x, x1, Q, pval, T, h, s.B, s.Ker);
 }
 
 bool all_equal(std::span<const double> x) {
@@ -81,10 +82,15 @@ struct Stopper {
 }  // namespace
 
 TestResult test(std::span<const double> x, const TestOptions& opt) {
-  const TestSettings s = detail::settings_of(opt.dim, opt.lag, opt.kernel, opt.transform, opt.reps,
+  const std::vector<int> dims = detail::dims_of(opt.dims, opt.dim);
+  // The largest dimension decides the delay vectors, so it is the one checked.
+  const TestSettings s = detail::settings_of(dims.back(), opt.lag, opt.kernel, opt.transform, opt.reps,
                                              opt.bandwidths, opt.hmin, opt.hmax);
   detail::check_run(opt.seed, opt.threads, opt.engine);
-  if (const std::string bad = testcore::test_storage_problem(s.B, s.Nh); !bad.empty()) throw StorageError(bad);
+  if (const std::string bad = testcore::test_storage_problem(
+          s.B, static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(),
+                                                    static_cast<long long>(s.Nh) * dims.size())));
+      !bad.empty()) throw StorageError(bad);
   if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
   const int n = static_cast<int>(x.size());
 
@@ -92,7 +98,8 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
   TestResult r;
   try {
     std::vector<double> v(x.begin(), x.end()), x1(x.size()), h(s.Nh);
-    std::vector<double> Q(static_cast<std::size_t>(s.B) * s.Nh), pval(Q.size()), T(s.B);
+    const std::size_t cols = dims.size() * static_cast<std::size_t>(s.Nh);
+    std::vector<double> Q(static_cast<std::size_t>(s.B) * cols), pval(Q.size()), T(s.B);
     testcore::transform(s.Trans, v.data(), n);
     if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
       throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
@@ -105,13 +112,14 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
     testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
     engine.stop = std::ref(stop);
     if (stop()) stop.raise_if_stopped();
-    const double pvalue = run_engine(engine, s, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
+    const double pvalue = run_engine(engine, s, dims, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
                                      h.data());
     if (stop()) stop.raise_if_stopped();
 
     r.pvalue = pvalue;
-    r.pvalues.assign(pval.begin(), pval.begin() + s.Nh);
-    r.statistic.assign(Q.begin(), Q.begin() + s.Nh);
+    r.pvalues.assign(pval.begin(), pval.begin() + cols);
+    r.statistic.assign(Q.begin(), Q.begin() + cols);
+    for (int m : dims) r.dims.insert(r.dims.end(), s.Nh, m);
     r.bandwidths = std::move(h);
     r.n = n;
   } catch (const std::bad_alloc&) {

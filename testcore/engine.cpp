@@ -37,6 +37,7 @@ constexpr double kPairsPerStop = 5e7;
 // the plan for each test's shape, and every buffer is sized per call.
 struct Workspace {
   fast::Plan plan;
+  std::vector<fast::Plan> plans;  // a test over several dimensions: one per dimension
   std::vector<double> sums;
   std::vector<std::int32_t> perms;
   std::vector<fast::Scratch> scratch;  // one per thread of the team, by its index
@@ -49,9 +50,10 @@ void shuffle_indices(UniformRun& draws, std::int32_t* perm, int n) {
   fisher_yates(perm, n, draws);
 }
 
-// Rows of Q for replicates b0 .. b0 + nb - 1 whose permutations are in perms.
-void statistics(Workspace& ws, const std::int32_t* perms, int nb, int b0, int threads, double* Q) {
-  const fast::Plan& plan = ws.plan;
+// Rows of Q for replicates b0 .. b0 + nb - 1 whose permutations are in
+// perms: the plan's nh statistics of row b at Q + b * stride.
+void statistics(Workspace& ws, const fast::Plan& plan, const std::int32_t* perms, int nb, int b0, int threads,
+                double* Q, std::size_t stride) {
   const std::size_t lane_rows = 2 * static_cast<std::size_t>(plan.nhp);
   const long long tasks = static_cast<long long>(nb) * plan.parts;
   ws.sums.resize(static_cast<std::size_t>(tasks) * lane_rows);
@@ -66,39 +68,80 @@ void statistics(Workspace& ws, const std::int32_t* perms, int nb, int b0, int th
   for (int r = 0; r < nb; ++r) {
     for (int c = 0; c < plan.parts; ++c)
       parts[c] = sums + (static_cast<std::size_t>(r) * plan.parts + c) * lane_rows;
-    fast::finish_row(plan, parts.data(), Q + static_cast<std::size_t>(b0 + r) * plan.nh);
+    fast::finish_row(plan, parts.data(), Q + static_cast<std::size_t>(b0 + r) * stride);
   }
+}
+
+// The statistics of the observed series and B - 1 permutations, drawn in
+// batches, for every plan: plan d writes columns d nh .. d nh + nh - 1 of
+// rows of `cols` entries. False when opt.stop ended the test.
+bool all_statistics(const EngineOptions& opt, Workspace& ws, const std::vector<const fast::Plan*>& plans,
+                    Stream& rng, const double* x, int N, double* x1, double* Q, std::size_t cols, int B,
+                    int threads) {
+  std::vector<std::int32_t>& perms = ws.perms;
+  const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
+  const int batch = static_cast<int>(std::clamp<std::size_t>(kPermBytes / per_perm, 1, B));
+  perms.resize(static_cast<std::size_t>(batch) * N);
+  const double pairs = (0.5 * static_cast<double>(N) * static_cast<double>(N) + 1) * plans.size();
+  const int chunk = static_cast<int>(std::clamp(kPairsPerStop * threads / pairs, 1.0, static_cast<double>(batch)));
+  for (int b0 = 0; b0 < B; b0 += batch) {
+    const int nb = std::min(batch, B - b0);
+    {
+      UniformRun draws(rng);
+      for (int r = 0; r < nb; ++r) {
+        std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * N;
+        if (b0 + r == 0) {
+          std::iota(perm, perm + N, 0);  // the observed series
+        } else {
+          shuffle_indices(draws, perm, N);
+        }
+      }
+    }
+    for (int r0 = 0; r0 < nb; r0 += chunk) {
+      if (opt.stop && opt.stop()) return false;
+      for (std::size_t d = 0; d < plans.size(); ++d)
+        statistics(ws, *plans[d], perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
+                   b0 + r0, threads, Q + d * static_cast<std::size_t>(plans[d]->nh), cols);
+    }
+    if (b0 + nb == B && B > 1) {  // x1 ends holding the last permutation, as with shuffle()
+      const std::int32_t* last = perms.data() + static_cast<std::size_t>(nb - 1) * N;
+      for (int t = 0; t < N; ++t) x1[t] = x[last[t]];
+    }
+  }
+  return true;
 }
 
 // Where two neighbouring statistics of a column lie near the tie tolerance
 // apart (ties.h), the fast engine's rounding could group them otherwise than
 // the reference's. Both ends of every such gap are computed again with the
-// plain statistic at that bandwidth alone (each bandwidth's entry is computed
+// plain statistic at that column alone (each bandwidth's entry is computed
 // apart from the others), on the permutations replayed from the stream as it
 // was before the shuffles, until every gap near the tolerance lies between
 // two plain values: the ties are then the reference engine's exactly. Other
 // gaps are far enough from the tolerance that both engines decide them alike.
-void settle_near_ties(const Stream& before_shuffles, const Shape& shape, const double* x,
+// Column c is bandwidth c % Nh of dimension shapes[c / Nh] (rows of
+// shapes.size() Nh entries).
+void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
                       double* Q, const double* h, int B, char Ker, double tol) {
-  const std::size_t nh = static_cast<std::size_t>(shape.Nh);
-  std::vector<char> plain_value(static_cast<std::size_t>(B) * nh, 0);
+  const Shape& shape = shapes.front();
+  const std::size_t nh = static_cast<std::size_t>(shape.Nh), cols = shapes.size() * nh;
+  std::vector<char> plain_value(static_cast<std::size_t>(B) * cols, 0);
   std::vector<std::pair<double, int>> col;
-  std::vector<std::pair<int, int>> redo;  // (replicate, bandwidth)
+  std::vector<std::pair<int, std::size_t>> redo;  // (replicate, column)
   const ShapedStatisticFn plain = shaped_statistic_for(Ker);
-  const Shape one{shape.N, shape.M, shape.L, 1};
   std::vector<double> y(static_cast<std::size_t>(shape.N));
   for (;;) {
     redo.clear();
-    for (std::size_t k = 0; k < nh; ++k) {
+    for (std::size_t k = 0; k < cols; ++k) {
       col.clear();
       for (int b = 0; b < B; ++b)
-        if (!std::isnan(Q[b * nh + k])) col.emplace_back(Q[b * nh + k], b);
+        if (!std::isnan(Q[b * cols + k])) col.emplace_back(Q[b * cols + k], b);
       std::sort(col.begin(), col.end());
       for (std::size_t i = 1; i < col.size(); ++i) {
         if (!gap_is_near_tolerance(col[i].first - col[i - 1].first, tol)) continue;
         for (int b : {col[i - 1].second, col[i].second}) {
-          char& done = plain_value[b * nh + k];
-          if (!done) redo.emplace_back(b, static_cast<int>(k));
+          char& done = plain_value[b * cols + k];
+          if (!done) redo.emplace_back(b, k);
           done = 1;
         }
       }
@@ -110,7 +153,9 @@ void settle_near_ties(const Stream& before_shuffles, const Shape& shape, const d
     int at = 0;  // the replicate y holds
     for (const auto& [b, k] : redo) {
       for (; at < b; ++at) shuffle(replay, y.data(), x, shape.N);
-      plain(Q + static_cast<std::size_t>(b) * nh + k, y.data(), one, h + k);
+      Shape one = shapes[k / nh];
+      one.Nh = 1;
+      plain(Q + static_cast<std::size_t>(b) * cols + k, y.data(), one, h + k % nh);
     }
   }
 }
@@ -148,13 +193,13 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
   std::vector<std::int32_t>& perms = ws.perms;
   fast::make_plan(ws.plan, ker, x, shape, h, fast::Path::automatic, threads);
 
-  if (shape.M == 1) {
+  if (shape.M == 1 && used_vectors(shape) == N) {
     // Permutation-invariant: the observed row serves every replicate. The
     // reference's rows differ from it by rounding only and tie as one group
     // (ties.h), so the p-values are the same.
     perms.resize(N);
     std::iota(perms.begin(), perms.end(), 0);
-    statistics(ws, perms.data(), 1, 0, threads, Q);
+    statistics(ws, ws.plan, perms.data(), 1, 0, threads, Q, nh);
     for (int b = 1; b < B; ++b) {
       shuffle(rng, x1, x, N);
       std::copy(Q, Q + nh, Q + b * nh);
@@ -163,37 +208,47 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
   }
 
   const Stream before_shuffles = rng;
-  const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
-  const int batch = static_cast<int>(std::clamp<std::size_t>(kPermBytes / per_perm, 1, B));
-  perms.resize(static_cast<std::size_t>(batch) * N);
-  const double pairs = 0.5 * static_cast<double>(N) * static_cast<double>(N) + 1;
-  const int chunk = static_cast<int>(std::clamp(kPairsPerStop * threads / pairs, 1.0, static_cast<double>(batch)));
-  for (int b0 = 0; b0 < B; b0 += batch) {
-    const int nb = std::min(batch, B - b0);
-    {
-      UniformRun draws(rng);
-      for (int r = 0; r < nb; ++r) {
-        std::int32_t* perm = perms.data() + static_cast<std::size_t>(r) * N;
-        if (b0 + r == 0) {
-          std::iota(perm, perm + N, 0);  // the observed series
-        } else {
-          shuffle_indices(draws, perm, N);
-        }
-      }
-    }
-    for (int r0 = 0; r0 < nb; r0 += chunk) {
-      if (opt.stop && opt.stop()) return std::numeric_limits<double>::quiet_NaN();
-      statistics(ws, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
-                 b0 + r0, threads, Q);
-    }
-    if (b0 + nb == B && B > 1) {  // x1 ends holding the last permutation, as with shuffle()
-      const std::int32_t* last = perms.data() + static_cast<std::size_t>(nb - 1) * N;
-      for (int t = 0; t < N; ++t) x1[t] = x[last[t]];
-    }
-  }
+  if (!all_statistics(opt, ws, {&ws.plan}, rng, x, N, x1, Q, nh, B, threads))
+    return std::numeric_limits<double>::quiet_NaN();
   const double tol = tie_tolerance(N, shape.M, shape.L);
-  settle_near_ties(before_shuffles, shape, x, Q, h, B, Ker, tol);
+  settle_near_ties(before_shuffles, {shape}, x, Q, h, B, Ker, tol);
   return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tol);
+}
+
+double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std::vector<int>& dims,
+                         Stream& rng, const double* x, double* x1, double* Q, double* pval, double* T,
+                         const double* h, int B, char Ker) {
+  if (dims.size() == 1) {
+    Shape one = shape;
+    one.M = dims[0];
+    return run_permtest(opt, one, rng, x, x1, Q, pval, T, h, B, Ker);
+  }
+  const int N = shape.N;
+  fast::Kernel ker;
+  if (opt.reference || B < 1 || !fast::kernel_of(Ker, ker) ||
+      !fast::usable(x, N, h, shape.Nh, dims.back(), shape.L, ker))
+    return permtest_dims(rng, shape, dims, x, x1, Q, pval, T, h, B, Ker);
+  Shape largest = shape;
+  largest.M = dims.back();
+  const int threads = test_threads(opt, largest, B);
+  thread_local Workspace ws;
+  ws.plans.resize(dims.size());
+  std::vector<const fast::Plan*> plans;
+  for (std::size_t d = 0; d < dims.size(); ++d) {
+    fast::make_plan(ws.plans[d], ker, x, dimension_shape(shape, dims, d), h, fast::Path::automatic, threads);
+    plans.push_back(&ws.plans[d]);
+  }
+  // No shortcut for M = 1 here: on fewer delay vectors than the series has,
+  // its statistic depends on the permutation.
+  const std::size_t cols = dims.size() * static_cast<std::size_t>(shape.Nh);
+  const Stream before_shuffles = rng;
+  if (!all_statistics(opt, ws, plans, rng, x, N, x1, Q, cols, B, threads))
+    return std::numeric_limits<double>::quiet_NaN();
+  const double tol = dims_tie_tolerance(shape, dims);
+  std::vector<Shape> shapes;
+  for (std::size_t d = 0; d < dims.size(); ++d) shapes.push_back(dimension_shape(shape, dims, d));
+  settle_near_ties(before_shuffles, shapes, x, Q, h, B, Ker, tol);
+  return combine_pvalues_sorted(rng, Q, pval, T, B, static_cast<int>(cols), tol);
 }
 
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,

@@ -5,6 +5,8 @@
 //   double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N,
 //                       double* x1, double* Q, double* pval, double* T,
 //                       const double* h, int B, char Ker);   process-wide M, L, Nh
+//   double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std::vector<int>& dims,
+//                            Stream& rng, ... same as above);
 //   int engine_threads(const EngineOptions& opt);
 //   int test_threads(const EngineOptions& opt, const Shape& shape, int B);
 // Same arguments, draws and results as permtest(): the same p-values,
@@ -41,6 +43,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "testcore/rng.h"
 #include "testcore/settings.h"
@@ -65,6 +68,17 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
                     char Ker);
 double run_permtest(const EngineOptions& opt, Stream& rng, const double* x, int N, double* x1,
                     double* Q, double* pval, double* T, const double* h, int B, char Ker);
+
+// The test over several embedding dimensions (permtest_dims, permtest.h):
+// dims ascending without repeats, shape.M ignored, Q and pval B rows of
+// dims.size() Nh columns, dimension-major. The permutations are drawn once
+// and each dimension's statistics computed from them with a plan of its
+// own; the draws and results are permtest_dims's, and one dimension is
+// exactly run_permtest() with M = dims[0]. Callers guarantee a non-empty
+// list, dimensions >= 1 and at least one delay vector for the largest.
+double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std::vector<int>& dims,
+                         Stream& rng, const double* x, double* x1, double* Q, double* pval, double* T,
+                         const double* h, int B, char Ker);
 
 // Threads the fast engine uses: all available cores (OpenMP's count, which
 // OMP_NUM_THREADS lowers), at most opt.threads when that is positive; 1 for

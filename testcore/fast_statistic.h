@@ -93,6 +93,12 @@ struct Plan {
   bool cauchy_diagonals = false;  // direct path, Cauchy along diagonals (cauchy_diagonal_sums)
   bool share_division = false;    // see KernelSpec
   bool last_on_the_fly = false;   // table path, see KernelSpec
+  // Table path with fewer delay vectors than the series has (Shape::vectors):
+  // the kernels end each diagonal with the table entry of the position pair
+  // (n, 0), n = nvec + (m-1) l, which must be zeros; that label is then a
+  // dummy value whose entry is zeroed, the value it held takes label N, and
+  // replicate_part renames it in each permutation. -1: no renaming.
+  int relabel = -1;
   int parts = 1;                  // parts per replicate
   std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
   AlignedVector x;                // the series, n values + lanes of zero padding
@@ -119,6 +125,7 @@ struct Scratch {
   AlignedVector g;     // one diagonal's gathered kernels (table path)
   AlignedVector U, W;  // u and w along the permuted series (factored)
   AlignedVector f;     // one diagonal's coordinate kernels (factored)
+  std::vector<std::int32_t> perm;  // the permutation with Plan::relabel renamed
 };
 
 bool kernel_of(char Ker, Kernel& ker);
@@ -128,7 +135,8 @@ bool kernel_of(char Ker, Kernel& ker);
 // and Nvec >= 0.
 bool usable(const double* x, int N, const double* h, int Nh, int M, int L, Kernel ker);
 
-// The plan of a test of x with this shape; everything in p is rewritten, so
+// The plan of a test of x with this shape (its delay vectors used_vectors(),
+// 0 <= that <= N - (M-1) L); everything in p is rewritten, so
 // a plan kept from a test of another shape may be passed. threads > 1
 // shares the once-per-test work (results do not depend on it). part_pairs
 // sizes the parts (tests use small ones to exercise the split).

@@ -3,6 +3,7 @@
 // groups).
 #include "testcore/permtest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -65,6 +66,40 @@ double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, do
     statistic(Q + b * nh, x1, shape, h);
   }
   return combine_pvalues(rng, Q, pval, T, B, shape.Nh, tie_tolerance(N, shape.M, shape.L));
+}
+
+Shape dimension_shape(const Shape& shape, const std::vector<int>& dims, std::size_t d) {
+  Shape s = shape;
+  s.M = dims[d];
+  s.vectors = dims[d] == dims.back() ? -1 : static_cast<int>(delay_vectors(shape.N, dims.back(), shape.L));
+  return s;
+}
+
+double dims_tie_tolerance(const Shape& shape, const std::vector<int>& dims) {
+  double tol = 0;
+  for (int m : dims) tol = std::max(tol, tie_tolerance(shape.N, m, shape.L));
+  return tol;
+}
+
+double permtest_dims(Stream& rng, const Shape& shape, const std::vector<int>& dims, const double* x,
+                     double* x1, double* Q, double* pval, double* T, const double* h, int B, char Ker) {
+  if (dims.size() == 1) {
+    Shape one = shape;
+    one.M = dims[0];
+    return permtest(rng, one, x, x1, Q, pval, T, h, B, Ker);
+  }
+  const ShapedStatisticFn statistic = shaped_statistic_for(Ker);
+  const std::size_t nh = static_cast<std::size_t>(shape.Nh), cols = dims.size() * nh;
+  for (int b = 0; b < B; ++b) {
+    const double* series = x;
+    if (b > 0) {
+      shuffle(rng, x1, x, shape.N);
+      series = x1;
+    }
+    for (std::size_t d = 0; d < dims.size(); ++d)
+      statistic(Q + b * cols + d * nh, series, dimension_shape(shape, dims, d), h);
+  }
+  return combine_pvalues(rng, Q, pval, T, B, static_cast<int>(cols), dims_tie_tolerance(shape, dims));
 }
 
 double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, double* pval,

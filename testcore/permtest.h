@@ -27,7 +27,19 @@
 // (B-1)(N-1) + B Nh + 1 uniforms. The forms without a Shape read the
 // process-wide M, L and Nh. Callers guarantee B >= 1, N >= (M-1) L and a
 // kernel letter from statistic_for().
+//
+// Several embedding dimensions in one test (permtest_dims): every replicate's
+// statistic at each dimension dims[d] and each bandwidth, all dimensions on
+// the delay vectors of the largest (shape.M is ignored; each dimension's
+// shape has vectors = N - (Mmax-1) L). Q and pval are then B rows of
+// dims.size() Nh columns, dimension-major (column d Nh + k is dims[d] at
+// bandwidth k), and the rest is the single test with Nh replaced by that
+// number of columns: the same shuffles, one tie-break per (b, column) in row
+// order, the final draw, and the tie tolerance the largest of the
+// dimensions'. One dimension is exactly permtest().
 #pragma once
+
+#include <vector>
 
 #include "testcore/rng.h"
 #include "testcore/settings.h"
@@ -63,6 +75,16 @@ double permtest(Stream& rng, const double* x, int N, double* x1, double* Q, doub
                 double* T, const double* h, int B, char Ker);
 double permtest(Stream& rng, const Shape& shape, const double* x, double* x1, double* Q,
                 double* pval, double* T, const double* h, int B, char Ker);
+
+double permtest_dims(Stream& rng, const Shape& shape, const std::vector<int>& dims, const double* x,
+                     double* x1, double* Q, double* pval, double* T, const double* h, int B, char Ker);
+
+// The shape of dimension dims[d] in a test over dims (ascending, dims.back()
+// the largest): its M, and the largest M's delay vectors unless d is it.
+Shape dimension_shape(const Shape& shape, const std::vector<int>& dims, std::size_t d);
+
+// The tie tolerance of a test over dims: the largest of the dimensions'.
+double dims_tie_tolerance(const Shape& shape, const std::vector<int>& dims);
 
 // Steps after the statistics: per-bandwidth p-values with their tie-break
 // draws, the per-replicate minimum and the overall p-value with its draw.

@@ -101,6 +101,10 @@ std::int64_t delay_vectors(std::int64_t n, int m, int l) {
   return n - (static_cast<std::int64_t>(m) - 1) * l;
 }
 
+int used_vectors(const Shape& shape) {
+  return shape.vectors >= 0 ? shape.vectors : static_cast<int>(delay_vectors(shape.N, shape.M, shape.L));
+}
+
 void makegrid(double* h, int Nh, double hmin, double hmax) {
   if (Nh == 1) {  // the ratio's exponent would be 0/0: the one bandwidth is hmax
     h[0] = hmax;

@@ -23,13 +23,20 @@ extern int Nh;  // number of bandwidths
 
 // The shape of one test: series length, embedding dimension, lag and
 // number of bandwidths. Two tests of different shapes may run at once on
-// different threads.
+// different threads. vectors < 0 uses the N - (M-1) L delay vectors of the
+// series; a test over several dimensions gives every dimension the first
+// N - (Mmax-1) L of them (the time points of the largest M), and the
+// marginal averages C1 still run over all N values.
 struct Shape {
   int N = 0;
   int M = 1;
   int L = 1;
   int Nh = 1;
+  int vectors = -1;
 };
+
+// The number of delay vectors a test of this shape uses.
+int used_vectors(const Shape& shape);
 
 // {n, M, L, Nh} from the process-wide settings.
 Shape current_shape(int n);

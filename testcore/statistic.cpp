@@ -39,7 +39,7 @@ void subtract_cross(double* Q, const std::vector<double>& C1, const Shape& sh, i
 template <class Distance>
 int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, Kernel ker,
                Distance distance) {
-  const int n = sh.N, M = sh.M, L = sh.L, Nh = sh.Nh;
+  const int n = sh.N, M = sh.M, L = sh.L, Nh = sh.Nh;  // Nvec: used_vectors(sh)
   std::vector<double> v(static_cast<std::size_t>(Nh));
   for (int k = 0; k < Nh; ++k) {
     v[k] = kernel_scale(ker, h[k]);
@@ -48,7 +48,7 @@ int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, Ker
   std::vector<double> C1;
   marginal_averages(C1, x, n, Nh, v.data(),
                     [&](double d, double vk) { return std::exp(-distance(d) / vk); });
-  const int nvec = n - (M - 1) * L;
+  const int nvec = used_vectors(sh);
   const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
   for (int i = 0; i < nvec; ++i) {
     for (int j = 0; j < nvec; ++j) {
@@ -80,7 +80,7 @@ int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* 
   }
   std::vector<double> C1;
   marginal_averages(C1, x, N, Nh, v.data(), [](double d, double vk) { return 1.0 / (d * d / vk + 1.0); });
-  const int nvec = N - (M - 1) * L;
+  const int nvec = used_vectors(shape);
   const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
   for (int i = 0; i < nvec; ++i) {
     for (int j = 0; j < nvec; ++j) {

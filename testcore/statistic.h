@@ -8,13 +8,15 @@
 // for the shape given (the forms with N read the process-wide M, L and Nh):
 //   J_k = (1/Nvec^2) sum_i sum_j prod_l K_k(x[i+lL] - x[j+lL])
 //   W_k = (1/Nvec)   sum_i prod_l C1[k][i+lL],
-//   C1[k][t] = (1/N) sum_j K_k(x[t] - x[j]),   Nvec = N - (M-1) L.
+//   C1[k][t] = (1/N) sum_j K_k(x[t] - x[j]),   Nvec = N - (M-1) L
+// (or shape.vectors when set: the first Nvec delay vectors, C1 still over
+// all N values).
 // The marginal term (mean of C1)^M is left out: it depends only on the
 // multiset of values, so permuting x leaves it unchanged and it cannot move
 // a permutation p-value. Every ordered pair is evaluated, in the loop order
 // below; these functions are the reference any faster engine is checked
 // against, so keep them plain. Scratch (v, C1, w, u) lives for one call.
-// Callers guarantee Nvec >= 0.
+// Callers guarantee 0 <= Nvec <= N - (M-1) L.
 #pragma once
 
 #include "testcore/settings.h"

@@ -4,6 +4,7 @@
 // at once giving what each gives alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -205,3 +206,47 @@ TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {
 }
 
 }  // namespace
+
+TEST(OrvithDims, OneDimensionIsTheTestAtThatDimension) {
+  const std::vector<double> x = normal_series(80, 4);
+  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
+    const orvith::TestResult one = orvith::test(x, {.dim = 2, .reps = 40, .engine = engine});
+    for (const std::vector<int>& dims : {std::vector<int>{2}, std::vector<int>{}}) {
+      const orvith::TestResult r = orvith::test(x, {.dim = 2, .dims = dims, .reps = 40, .engine = engine});
+      EXPECT_EQ(r.pvalue, one.pvalue);
+      EXPECT_EQ(r.pvalues, one.pvalues);
+      EXPECT_EQ(r.statistic, one.statistic);
+      EXPECT_EQ(r.dims, std::vector<int>(5, 2));
+    }
+  }
+}
+
+TEST(OrvithDims, EntriesAreDimensionMajorOnTheLargestDimensionsVectors) {
+  const std::vector<double> x = normal_series(40, 9);
+  const orvith::TestResult r = orvith::test(x, {.dims = {1, 3}, .reps = 20, .bandwidths = 2});
+  EXPECT_EQ(r.dims, (std::vector<int>{1, 1, 3, 3}));
+  ASSERT_EQ(r.pvalues.size(), 4u);
+  ASSERT_EQ(r.bandwidths.size(), 2u);
+  // The observed statistic at M = 1 on the 38 vectors of M = 3, from the
+  // reference on the normalised series; at M = 3 the usual one.
+  std::vector<double> v = x, Q(2);
+  testcore::transform('n', v.data(), 40);
+  testcore::sqdist_gauss(Q.data(), v.data(), testcore::Shape{40, 1, 1, 2, 38}, r.bandwidths.data());
+  EXPECT_NEAR(r.statistic[0], Q[0], 1e-13);
+  EXPECT_NEAR(r.statistic[1], Q[1], 1e-13);
+  testcore::sqdist_gauss(Q.data(), v.data(), testcore::Shape{40, 3, 1, 2}, r.bandwidths.data());
+  EXPECT_NEAR(r.statistic[2], Q[0], 1e-13);
+  const double smallest = *std::min_element(r.pvalues.begin(), r.pvalues.end());
+  EXPECT_GE(r.pvalue, smallest);  // the combination is calibrated, never below the smallest
+}
+
+TEST(OrvithDims, RefusesListsItCannotTest) {
+  const std::vector<double> x = normal_series(10, 1);
+  using orvith::SettingsError;
+  expect_refusal<SettingsError>(x, {.dims = {0, 2}},
+                                "dims: every embedding dimension must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.dims = {3, 2}}, "dims must be in ascending order without repeats, got 3 before 2");
+  expect_refusal<SettingsError>(x, {.dims = {2, 2}}, "dims must be in ascending order without repeats, got 2 before 2");
+  expect_refusal<orvith::SeriesError>(
+      x, {.dims = {2, 11}}, "a series of 10 values is too short for M = 11 and L = 1: at least 11 values are needed");
+}
