@@ -7,7 +7,9 @@
 // status: 0 with a p-value for every file; 1 when a file cannot be read,
 // its series cannot be tested, or a result cannot be written; 2 for
 // settings or options outside their range.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -95,7 +97,10 @@ int run(int argc, char** argv) {
 
   if (!o.named && !o.files.empty() && progress) std::fprintf(stderr, "Opening file %s\n", o.files[0].c_str());
   if (const std::string bad = check_settings(s); !bad.empty()) return fail(2, bad);
-  if (const std::string bad = test_storage_problem(s.B, s.Nh); !bad.empty()) return fail(1, bad);
+  const long long columns = static_cast<long long>(s.Nh) * std::max<std::size_t>(1, o.dims.size());
+  if (const std::string bad = test_storage_problem(s.B, static_cast<int>(std::min<long long>(columns, INT_MAX)));
+      !bad.empty())
+    return fail(1, bad);
   const std::vector<std::string> warnings =
       o.named ? orvith_data::setting_warnings(s) : std::vector<std::string>{};
   if (notes)
@@ -113,7 +118,7 @@ int run(int argc, char** argv) {
     if (!read_file(file, o, where, x, status)) return status;
     const int n = static_cast<int>(x.size());
     if (progress) std::fprintf(stderr, "%d values read\n", n);
-    const orvith_data::SeriesResult r = orvith_data::test_series(std::move(x), s, engine, cl.seed);
+    const orvith_data::SeriesResult r = orvith_data::test_series(std::move(x), s, engine, cl.seed, o.dims);
     if (!r.error.empty()) return fail(1, where + r.error);
     if (cl.format == "json") {
       std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings).c_str(), stdout);
@@ -121,7 +126,12 @@ int run(int argc, char** argv) {
       std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings).c_str(), stdout);
     } else {
       std::fputs("Bandwidth values\n", stdout);
-      for (double h : r.bandwidths) std::printf(" h = %f\n", h);
+      if (o.dims.empty()) {
+        for (double h : r.bandwidths) std::printf(" h = %f\n", h);
+      } else {  // the (M, bandwidth) grid, dimension-major
+        for (std::size_t c = 0; c < r.dims.size(); ++c)
+          std::printf(" M = %d, h = %f\n", r.dims[c], r.bandwidths[c % r.bandwidths.size()]);
+      }
     }
     if (notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
     if (std::ferror(stdout) || std::ferror(stderr)) break;  // reported below

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
+#include <utility>
 
 namespace orvith_data {
 namespace {
@@ -127,12 +129,40 @@ std::string strict_transform(const std::string& name, const std::string& text, c
   return name + " must be n, u, c, a, none or a code from 0 to 255" + got(text);
 }
 
+std::string strict_dims(const std::string& name, const std::string& text, std::vector<int>& out) {
+  const std::string refusal =
+      name + " needs embedding dimensions of at least 1 in ascending order without repeats, as 2,3,4 or 2-4" +
+      got(text);
+  std::vector<int> dims;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, comma - start);
+    const std::size_t dash = item.find('-');
+    int lo = 0, hi = 0;
+    if (dash == std::string::npos) {
+      if (!strict_int(name, item, lo).empty()) return refusal;
+      hi = lo;
+    } else if (!strict_int(name, item.substr(0, dash), lo).empty() ||
+               !strict_int(name, item.substr(dash + 1), hi).empty() || hi < lo) {
+      return refusal;
+    }
+    for (long long m = lo; m <= hi; ++m) {
+      if (!dims.empty() && m <= dims.back()) return refusal;
+      dims.push_back(static_cast<int>(m));
+    }
+    start = comma + 1;
+  }
+  out = std::move(dims);
+  return "";
+}
+
 const std::vector<OptionSpec>& data_option_specs() {
   static const std::vector<OptionSpec> kSpecs = {
       {"--dim", "-m", true},       {"--lag", "-l", true},  {"--kernel", "-k", true},
       {"--transform", "-t", true}, {"--reps", "-B", true}, {"--bandwidths", "", true},
       {"--hmin", "", true},        {"--hmax", "", true},   {"--column", "", true},
-      {"--sep", "", true},         {"--quiet", "", false}};
+      {"--sep", "", true},         {"--quiet", "", false}, {"--dims", "", true}};
   return kSpecs;
 }
 
@@ -142,7 +172,7 @@ DataOptions read_options(const testcore::CommandLine& cl) {
     if (o.error.empty()) o.error = what;
   };
   bool given[kNumSettings] = {};
-  bool column_given = false, sep_given = false;
+  bool column_given = false, sep_given = false, dims_given = false;
   for (const testcore::NamedOption& n : cl.named) {
     const int i = setting_index(n.name);
     if (i >= 0) {
@@ -160,8 +190,15 @@ DataOptions read_options(const testcore::CommandLine& cl) {
       refuse(read_sep(n.value, o.column));
     } else if (n.name == "--quiet") {
       o.quiet = true;
+    } else if (n.name == "--dims") {
+      if (dims_given) refuse("--dims is given twice");
+      dims_given = true;
+      o.named = true;
+      refuse(strict_dims(n.name, n.value, o.dims));
     }
   }
+  if (dims_given && given[0]) refuse("--dims and --dim cannot both be given: --dims lists every dimension tested");
+  if (!o.dims.empty()) o.test.M = o.dims.back();  // its delay vectors serve every dimension
   if (sep_given && !column_given) refuse("--sep needs --column: without it a file is numbers separated by white space");
 
   const std::vector<const char*>& arg = cl.positional;
@@ -191,7 +228,9 @@ DataOptions read_options(const testcore::CommandLine& cl) {
       testcore::TestSettings scratch;
       if (read_setting(i, "", a, scratch).empty()) {
         const Setting& st = kSettings[i];
-        if (given[i])
+        if (i == 0 && dims_given)
+          refuse("M is given both by position ('" + a + "') and by --dims");
+        else if (given[i])
           refuse(std::string(st.shown) + " is given both by position ('" + a + "') and by " + st.option);
         else
           refuse("'" + a + "' is no file but stands where " + st.shown +

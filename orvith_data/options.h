@@ -10,6 +10,9 @@
 // value, in its range, or the run is refused naming the option and the
 // text. A positional argument that is no file but reads as the setting of
 // its place ("x.txt 2 --lag 2") is refused, since the user meant it as one.
+// --dims=LIST (named form only) tests several embedding dimensions at once:
+// LIST is numbers and ranges such as 2,3,4 or 2-4 or 1,3-5, ascending
+// without repeats; it cannot be given with --dim or a positional M.
 // --column, --sep and --quiet work in both forms; they select how a file is
 // read and what is written, not the test.
 #pragma once
@@ -24,7 +27,8 @@
 namespace orvith_data {
 
 struct DataOptions {
-  testcore::TestSettings test;
+  testcore::TestSettings test;     // with dims, M is the largest dimension
+  std::vector<int> dims;           // --dims: the dimensions, ascending; empty without it
   bool named = false;              // the settings were given as options
   std::vector<std::string> files;  // in order; "-" is standard input
   ColumnSpec column;               // column.name empty: white-space separated numbers
@@ -44,5 +48,6 @@ std::string strict_int(const std::string& name, const std::string& text, int& ou
 std::string strict_positive(const std::string& name, const std::string& text, double& out);
 std::string strict_kernel(const std::string& name, const std::string& text, char& out);
 std::string strict_transform(const std::string& name, const std::string& text, char& out);
+std::string strict_dims(const std::string& name, const std::string& text, std::vector<int>& out);
 
 }  // namespace orvith_data

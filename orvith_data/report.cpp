@@ -62,6 +62,7 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
   j["pvalues"] = r.pvalues;
   j["pvalue"] = r.pvalue;
   j["warnings"] = warnings;
+  j["dims"] = r.dims;  // the dimension of each entry of statistics and pvalues
   // Invalid UTF-8 in a file name is replaced rather than thrown on.
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
@@ -77,9 +78,11 @@ std::string report_tsv(const std::string& file, int N, const testcore::TestSetti
                            std::to_string(s.Nh) + "\t" + shortest(s.hmin) + "\t" +
                            shortest(s.hmax) + "\t" + std::to_string(seed) + "\t";
   std::string out;
-  for (std::size_t k = 0; k < r.bandwidths.size(); ++k)
-    out += head + shortest(r.bandwidths[k]) + "\t" + statistic_text(r.statistic[k]) + "\t" +
-           shortest(r.pvalues[k]) + "\t" + shortest(r.pvalue) + "\t" + tsv_field(warned) + "\n";
+  const std::size_t nh = r.bandwidths.size();
+  for (std::size_t c = 0; c < r.pvalues.size(); ++c)
+    out += head + shortest(r.bandwidths[c % nh]) + "\t" + statistic_text(r.statistic[c]) + "\t" +
+           shortest(r.pvalues[c]) + "\t" + shortest(r.pvalue) + "\t" + tsv_field(warned) + "\t" +
+           std::to_string(r.dims[c]) + "\n";
   return out;
 }
 

@@ -3,9 +3,12 @@
 //   std::string report_tsv(file, N, settings, seed, result, warnings);
 // JSON: one object on one line (so several files make JSON Lines): the
 // settings, the seed, the bandwidths, the observed statistic and p-value
-// per bandwidth, the overall p-value and the warnings.
-// tsv: one tab-separated row per bandwidth under the header kTsvColumns;
-// reals in their shortest exact form.
+// per (dimension, bandwidth) (entry i at bandwidths[i % Nh]), the overall
+// p-value, the warnings, and "dims", the dimension of each entry.
+// tsv: one tab-separated row per (dimension, bandwidth) under the header
+// kTsvColumns, dim the row's dimension; reals in their shortest exact form.
+// With several dimensions M (in both) is the largest, whose delay vectors
+// every dimension uses.
 // The statistic is written to 8 significant digits in both, not in its
 // shortest exact form: the fast and the reference engine agree on it to
 // about 1e-12 relative only, and the output must not depend on the engine
@@ -23,7 +26,7 @@ namespace orvith_data {
 
 inline constexpr const char* kTsvColumns =
     "file\tN\tM\tL\tkernel\ttransform\tB\tNh\thmin\thmax\tseed\tbandwidth\tstatistic\tpvalue_h"
-    "\tpvalue\twarnings\n";
+    "\tpvalue\twarnings\tdim\n";
 
 // "%.8g" of v.
 std::string statistic_text(double v);

@@ -6,6 +6,7 @@
 #include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith_data/report.h"
+#include "testcore/permtest.h"
 #include "testcore/rng.h"
 #include "testcore/statistic.h"
 #include "testcore/transforms.h"
@@ -33,9 +34,11 @@ double plain_statistic(char Ker, const double* x, const testcore::Shape& one, co
 }  // namespace
 
 SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
-                         const testcore::EngineOptions& engine, std::int32_t seed) {
+                         const testcore::EngineOptions& engine, std::int32_t seed,
+                         const std::vector<int>& dims) {
   orvith::TestOptions opt;
   opt.dim = s.M;
+  opt.dims = dims;
   opt.lag = s.L;
   opt.kernel = orvith::detail::kernel_of(s.Ker);
   opt.transform = orvith::detail::transform_of(s.Trans);
@@ -61,17 +64,21 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
   r.pvalues = std::move(t.pvalues);
   r.statistic = std::move(t.statistic);
   r.bandwidths = std::move(t.bandwidths);
+  r.dims = std::move(t.dims);
   // So that the output never depends on the engine, an entry whose printed
   // digits lie within the engines' difference of a rounding boundary is
   // taken from the plain statistic (about one entry in a few hundred).
   if (!engine.reference) {
+    const std::vector<int> tested = dims.empty() ? std::vector<int>{s.M} : dims;
     const testcore::Shape one{static_cast<int>(x.size()), s.M, s.L, 1};
     bool transformed = false;
-    for (int k = 0; k < s.Nh; ++k) {
-      if (!std::isfinite(r.statistic[k]) || printed_alike_in_band(r.statistic[k])) continue;
+    for (std::size_t c = 0; c < r.statistic.size(); ++c) {
+      if (!std::isfinite(r.statistic[c]) || printed_alike_in_band(r.statistic[c])) continue;
       if (!transformed) testcore::transform(s.Trans, x.data(), one.N);
       transformed = true;
-      r.statistic[k] = plain_statistic(s.Ker, x.data(), one, r.bandwidths[k]);
+      const std::size_t d = c / s.Nh;
+      const testcore::Shape shape = tested.size() == 1 ? one : testcore::dimension_shape(one, tested, d);
+      r.statistic[c] = plain_statistic(s.Ker, x.data(), shape, r.bandwidths[c % s.Nh]);
     }
   }
   return r;

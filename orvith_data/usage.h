@@ -37,6 +37,10 @@ data file, tested in order, each as a run on it alone would:
   -k, --kernel K       g, c, d, gauss, cauchy or doubexp
   -t, --transform T    n, u, c, a, none, or a code from 0 to 255
   --bandwidths Nh      --hmin H             --hmax H
+  --dims LIST          several embedding dimensions in one test, as 2,3,4
+                       or 2-4 (instead of --dim): one exact p-value over
+                       every (M, bandwidth), all on the delay vectors of
+                       the largest M; the listing then shows the M of each
   They also warn (one line on standard error, and in the JSON and tsv
   results) when B < 20, or the grid is far wider than transform u's scores.
 

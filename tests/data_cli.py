@@ -89,7 +89,9 @@ check(len(warned) == 2 and "B = 10" in warned[0] and "--hmin 0.15 --hmax 0.6" in
 check(["orvith_data: warning: " + w for w in json.loads(out)["warnings"]] == warned,
       "JSON warnings differ from stderr's")
 _, out, _ = run(["-B", "10", "--format=tsv", "arch.txt"])
-check(all(r[-1].startswith("with B = 10") for r in tsv_rows(out)[1]), "tsv warnings column")
+head, rows = tsv_rows(out)
+check(all(r[head.index("warnings")].startswith("with B = 10") for r in rows), "tsv warnings column")
+check(head[-1] == "dim" and all(r[-1] == r[head.index("M")] for r in rows), "tsv dim column holds M")
 check("warning" not in run(["arch.txt", "3", "1", "g", "117", "10"])[2],
       "the positional form warns")
 check("warning" not in run(["-t", "u", "--hmin", "0.15", "--hmax", "0.6", "arch.txt"])[2],
@@ -128,6 +130,27 @@ with tempfile.TemporaryDirectory() as tmp:
     status, out, err = run(["noisy.txt"])
     check((status, out, err) == (1, "", "Opening file noisy.txt\norvith_data: cannot open 'noisy.txt': "
                                  "No such file or directory\n" + READ_ERR), "missing file: %r" % err)
+
+# Several dimensions: one dimension is the plain test; a list gives one
+# entry per (M, bandwidth), dimension-major, in every format.
+check(run(["--dims=2", "-B", "30", "--format=json", "arch.txt"]) == run(["-m", "2", "-B", "30", "--format=json", "arch.txt"]),
+      "--dims=2 differs from -m 2")
+_, out, _ = run(["--dims=2-3", "-B", "30", "--format=json", "arch.txt"])
+obj = json.loads(out)
+check(obj["M"] == 3 and obj["dims"] == [2] * 5 + [3] * 5 and len(obj["pvalues"]) == 10
+      and len(obj["statistics"]) == 10 and len(obj["bandwidths"]) == 5, "--dims JSON: %r" % obj)
+head, rows = tsv_rows(run(["--dims=2,3", "-B", "30", "--format=tsv", "arch.txt"])[1])
+check([r[-1] for r in rows] == ["2"] * 5 + ["3"] * 5
+      and [r[head.index("pvalue_h")] for r in rows] == [repr(p) if p != int(p) else str(p) for p in obj["pvalues"]]
+      and [r[head.index("bandwidth")] for r in rows][:5] == [r[head.index("bandwidth")] for r in rows][5:],
+      "--dims tsv rows: %r" % rows)
+status, out, err = run(["--dims=2,3", "-B", "30", "arch.txt"])
+lines = out.splitlines()
+check(status == 0 and lines[0] == "Bandwidth values" and lines[1] == " M = 2, h = 2.000000"
+      and lines[10] == " M = 3, h = 0.500000" and len(lines) == 11
+      and err.endswith("p-value: %f\n" % obj["pvalue"]), "--dims text: %r %r" % (out, err))
+status, _, err = run(["--dims=3,2", "arch.txt"])
+check(status == 2 and "ascending order without repeats" in err, "--dims out of order: %r" % err)
 
 # Failed writes end with status 1, with a message while stderr takes one.
 with open("/dev/full", "w") as full:

@@ -101,3 +101,28 @@ TEST(DataOptions, StrictRefusalsNameTheOptionAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataOptions, DimsListsAndRanges) {
+  const struct { const char* text; std::vector<int> want; } kCases[] = {
+      {"2,3,4", {2, 3, 4}}, {"2-4", {2, 3, 4}}, {"1,3-5,7", {1, 3, 4, 5, 7}}, {"3", {3}}, {"2-2", {2}},
+  };
+  for (const auto& c : kCases) {
+    const DataOptions o = read({std::string("--dims=") + c.text, "a.txt"});
+    EXPECT_EQ(o.error, "") << c.text;
+    EXPECT_TRUE(o.named);
+    EXPECT_EQ(o.dims, c.want) << c.text;
+    EXPECT_EQ(o.test.M, c.want.back()) << c.text;  // the largest decides the delay vectors
+  }
+  const std::string refusal =
+      "--dims needs embedding dimensions of at least 1 in ascending order without repeats, as 2,3,4 or 2-4, got '";
+  for (const char* bad : {"", "0,2", "3,2", "2,2", "2-", "-3", "4-2", "2,,3", "2,3,", "1-3,3", "x"})
+    EXPECT_EQ(read({std::string("--dims=") + bad, "a.txt"}).error, refusal + bad + "'") << bad;
+  EXPECT_EQ(read({"--dims=2,3", "--dim=2", "a.txt"}).error,
+            "--dims and --dim cannot both be given: --dims lists every dimension tested");
+  EXPECT_EQ(read({"--dims=2,3", "--dims=4", "a.txt"}).error, "--dims is given twice");
+  EXPECT_EQ(read({"no-such-file.txt", "3", "--dims=2,3"}).error, "M is given both by position ('3') and by --dims");
+}
+
+}  // namespace

@@ -26,7 +26,7 @@ out = subprocess.run([prog, "--format=tsv", "-m", "2", "-t", "a"] + files, check
 
 table = pandas.read_csv(io.StringIO(out), sep="\t")
 problems = []
-if table.shape != (5 * len(files), 16):
+if table.shape != (5 * len(files), 17):
     problems.append("shape %r" % (table.shape,))
 if list(table["file"].unique()) != files:
     problems.append("files %r" % list(table["file"].unique()))
@@ -40,7 +40,7 @@ rscript = shutil.which("Rscript")
 if rscript:
     r = subprocess.run([rscript, "-e", "t <- read.delim(file('stdin')); cat(dim(t), is.numeric(t$statistic))"],
                        input=out, capture_output=True, text=True)
-    if r.stdout.split() != [str(5 * len(files)), "16", "TRUE"]:
+    if r.stdout.split() != [str(5 * len(files)), "17", "TRUE"]:
         problems.append("R's read.delim gives %r %r" % (r.stdout, r.stderr))
 
 for p in problems:

@@ -102,7 +102,7 @@ def expected(name, args, status, tail):
                "Nh": int(given.get("Nh", 5)), "hmin": float(given.get("hmin", 0.5)),
                "hmax": float(given.get("hmax", 2.0)), "seed": seed, "bandwidths": h,
                "statistics": [float("%.8g" % q) for q in q0], "pvalues": pv, "pvalue": tp,
-               "warnings": []}
+               "warnings": [], "dims": [int(given.get("M", 3))] * len(pv)}
         out = io.StringIO(json.dumps(obj, separators=(",", ":")) + "\n")
     return out.getvalue(), err + "%d values read\n" % len(text.split()) + perr.getvalue()
 
