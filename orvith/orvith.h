@@ -90,7 +90,7 @@ struct TestResult {
 TestResult test(std::span<const double> x, const TestOptions& opt = {});
 
 // One row of the power study's table (orvith_power --format=tsv): one
-// process, tested length, level and bandwidth. Powers are rejection
+// process, tested length, level and (dimension, bandwidth). Powers are rejection
 // frequencies over nsim series, with 95% Wilson score intervals.
 struct PowerRecord {
   int model = 0;
@@ -100,10 +100,12 @@ struct PowerRecord {
   int n = 0;                         // length of the tested series
   int bandwidths = 0;                // Nh
   double hmin = 0, hmax = 0;
-  int nsim = 0, reps = 0, dim = 0, lag = 0;
+  int nsim = 0, reps = 0;
+  int dim = 0;                       // this row's embedding dimension (one of PowerOptions::dims)
+  int lag = 0;
   double alpha = 0.05;
   double bandwidth = 0;              // this row's bandwidth
-  int rejections_h = 0;              // series rejected at this bandwidth alone
+  int rejections_h = 0;              // series rejected at this (dimension,) bandwidth alone
   double power_h = 0, power_h_lo = 0, power_h_hi = 0;
   int rejections = 0;                // series rejected by the combined test (same on every row of a block)
   double power = 0, power_lo = 0, power_hi = 0;
@@ -111,7 +113,11 @@ struct PowerRecord {
 };
 
 struct PowerOptions {
-  int dim = 3;
+  int dim = 3;                       // when dims is empty
+  // A power study of the test over several dimensions (TestOptions::dims):
+  // the rows of a level run dimension-major, Nh per dimension, and the
+  // combined power is that of the one p-value over all of them.
+  std::vector<int> dims = {};
   int lag = 1;
   Kernel kernel = Kernel::gauss;
   Transform transform = Transform::normalise;

@@ -59,6 +59,8 @@ StudySettings settings_of(const PowerOptions& o) {
   s.models.erase(std::unique(s.models.begin(), s.models.end()), s.models.end());
   s.lengths = o.lengths;
   s.alpha = o.alpha;
+  if (o.dims.size() > 1) s.dims = o.dims;
+  if (!o.dims.empty()) s.test.M = o.dims.back();  // its delay vectors serve every dimension
   return s;
 }
 
@@ -80,12 +82,13 @@ void unflatten(const std::vector<long long>& v, Counts& c) {
 }  // namespace
 
 std::vector<PowerRecord> power(const PowerOptions& opt) {
+  detail::dims_of(opt.dims, opt.dim);  // the list's own refusals
   const StudySettings s = settings_of(opt);
   if (std::string bad = orvith_power::check_study_settings(s); !bad.empty()) throw SettingsError(bad);
   detail::check_run(opt.seed, opt.threads, opt.engine);
   if (opt.shares < 1 || opt.share < 0 || opt.share >= opt.shares)
     throw SettingsError("share must be from 0 to shares - 1");
-  if (std::string bad = testcore::test_storage_problem(s.test.B, s.test.Nh); !bad.empty())
+  if (std::string bad = testcore::test_storage_problem(s.test.B, orvith_power::study_columns(s)); !bad.empty())
     throw StorageError(bad);
   const testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
   const int threads = testcore::engine_threads(engine);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <limits>
 #include <string>
 
 #include "orvith/orvith.h"
@@ -54,7 +55,8 @@ int fail(int status, const std::string& what) {
 }
 
 const std::vector<testcore::OptionSpec> kOwnOptions = {
-    {"--models", "", true}, {"--length", "", true}, {"--alpha", "", true}, {"--resume", "", true}};
+    {"--models", "", true}, {"--length", "", true}, {"--alpha", "", true}, {"--resume", "", true},
+    {"--dims", "", true}};
 
 // Reads the whole file into text; false (errno set) when it cannot be
 // read. A file that does not exist reads as empty: a table not yet begun.
@@ -113,11 +115,26 @@ int run(int argc, char** argv) {
       s.alpha.clear();
       levels_given = true;
       bad = read_level_list(o.value, s.alpha);
+    } else if (o.name == "--dims") {
+      s.dims.clear();
+      bad = read_int_list(o.value, 1, std::numeric_limits<int>::max(), true, s.dims);
+      for (std::size_t d = 1; bad.empty() && d < s.dims.size(); ++d)
+        if (s.dims[d] <= s.dims[d - 1]) bad = "the dimensions must be in ascending order without repeats";
     } else if (o.name == "--resume") {
       resume = o.value;
       if (resume.empty()) bad = "needs the name of the table to complete";
     }
     if (!bad.empty()) return fail(2, o.name + ": " + bad);
+  }
+  if (!s.dims.empty()) {
+    // The largest dimension's delay vectors serve every dimension; a
+    // positional M (given to reach the later positional settings) must be it.
+    if (!cl.positional.empty() && s.test.M != s.dims.back())
+      return fail(2, "--dims tests M up to " + std::to_string(s.dims.back()) + ", but M is given by position as " +
+                         std::to_string(s.test.M) + ": give M = " + std::to_string(s.dims.back()) +
+                         " or no positional settings");
+    s.test.M = s.dims.back();
+    if (s.dims.size() == 1) s.dims.clear();  // the plain test at that M
   }
   std::sort(s.models.begin(), s.models.end());
   s.models.erase(std::unique(s.models.begin(), s.models.end()), s.models.end());

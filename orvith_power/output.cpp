@@ -54,6 +54,7 @@ void attach(orvith::PowerOptions& opt, StudyOutput& o) {
 orvith::PowerOptions power_options(const StudySettings& s, const testcore::EngineOptions& engine) {
   orvith::PowerOptions opt;
   opt.dim = s.test.M;
+  opt.dims = s.dims;
   opt.lag = s.test.L;
   opt.kernel = orvith::detail::kernel_of(s.test.Ker);
   opt.transform = orvith::detail::transform_of(s.test.Trans);

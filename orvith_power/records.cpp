@@ -11,11 +11,11 @@ namespace orvith_power {
 std::vector<orvith::PowerRecord> block_rows(const Block& b, const Counts& c, const StudySettings& s,
                                  const std::vector<double>& h) {
   std::vector<orvith::PowerRecord> rows;
-  const int Nh = s.test.Nh;
+  const int Nh = s.test.Nh, columns = study_columns(s);
   for (std::size_t a = 0; a < s.alpha.size(); ++a) {
     const int overall = c.overall[a];
     const Interval ci = wilson95(overall, s.Nsim);
-    for (int k = 0; k < Nh; ++k) {
+    for (int k = 0; k < columns; ++k) {
       orvith::PowerRecord r;
       r.model = b.model;
       r.name = kModelNames[b.model];
@@ -27,11 +27,11 @@ std::vector<orvith::PowerRecord> block_rows(const Block& b, const Counts& c, con
       r.hmax = s.test.hmax;
       r.nsim = s.Nsim;
       r.reps = s.test.B;
-      r.dim = s.test.M;
+      r.dim = column_dim(s, k);  // the row's dimension
       r.lag = s.test.L;
       r.alpha = s.alpha[a];
-      r.bandwidth = h[k];
-      r.rejections_h = c.per_bandwidth[a * Nh + k];
+      r.bandwidth = h[k % Nh];
+      r.rejections_h = c.per_bandwidth[a * columns + k];
       r.power_h = static_cast<double>(r.rejections_h) / s.Nsim;
       const Interval ch = wilson95(r.rejections_h, s.Nsim);
       r.power_h_lo = ch.lo;

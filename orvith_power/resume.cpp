@@ -39,8 +39,8 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
   std::vector<double> h(static_cast<std::size_t>(s.test.Nh));
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
   const std::vector<Block> blocks = chosen_blocks(s);
-  const std::size_t per_block = s.alpha.size() * static_cast<std::size_t>(s.test.Nh);
-  const Counts none(static_cast<int>(s.alpha.size()), s.test.Nh);
+  const std::size_t per_block = s.alpha.size() * static_cast<std::size_t>(study_columns(s));
+  const Counts none(static_cast<int>(s.alpha.size()), study_columns(s));
 
   std::size_t pos = header.size(), row = 0, block_end = pos;
   std::vector<std::string> want;

@@ -21,6 +21,12 @@ namespace orvith_power {
 using testcore::EngineOptions;
 using testcore::Stream;
 
+int study_columns(const StudySettings& s) {
+  return s.test.Nh * static_cast<int>(std::max<std::size_t>(1, s.dims.size()));
+}
+
+int column_dim(const StudySettings& s, int k) { return s.dims.empty() ? s.test.M : s.dims[k / s.test.Nh]; }
+
 std::vector<int> chosen_models(const StudySettings& s) {
   if (!s.models.empty()) return s.models;
   std::vector<int> all(kModels);
@@ -65,16 +71,16 @@ Workspace::Workspace(const StudySettings& s, int capacity)
     : x(static_cast<std::size_t>(capacity)),
       x1(static_cast<std::size_t>(capacity)),
       h(static_cast<std::size_t>(s.test.Nh)),
-      Q(static_cast<std::size_t>(s.test.B) * s.test.Nh),
-      pval(static_cast<std::size_t>(s.test.B) * s.test.Nh),
+      Q(static_cast<std::size_t>(s.test.B) * study_columns(s)),
+      pval(static_cast<std::size_t>(s.test.B) * study_columns(s)),
       T(static_cast<std::size_t>(s.test.B)),
       hmin_shown(s.test.hmin / s.test.hmax * s.test.hmax) {
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
 }
 
-Counts::Counts(int levels, int Nh)
+Counts::Counts(int levels, int columns)
     : overall(static_cast<std::size_t>(levels), 0),
-      per_bandwidth(static_cast<std::size_t>(levels) * Nh, 0) {}
+      per_bandwidth(static_cast<std::size_t>(levels) * columns, 0) {}
 
 int prepare_series(int model, SeriesLength len, char Trans, Stream& rng, double* x) {
   series_for(model)(rng, x, len.generated);
@@ -85,6 +91,9 @@ int prepare_series(int model, SeriesLength len, char Trans, Stream& rng, double*
 double test_series(const StudySettings& s, const EngineOptions& engine, Stream& rng,
                    const double* x, int n, Workspace& ws) {
   const testcore::Shape shape{n, s.test.M, s.test.L, s.test.Nh};
+  if (s.dims.size() > 1)
+    return testcore::run_permtest_dims(engine, shape, s.dims, rng, x, ws.x1.data(), ws.Q.data(), ws.pval.data(),
+                                       ws.T.data(), ws.h.data(), s.test.B, s.test.Ker);
   return testcore::run_permtest(engine, shape, rng, x, ws.x1.data(), ws.Q.data(), ws.pval.data(),
                                 ws.T.data(), ws.h.data(), s.test.B, s.test.Ker);
 }
@@ -124,7 +133,7 @@ void replay_block(const Block& b, const StudySettings& s, Stream& rng, Workspace
   for (int nsim = 0; nsim < s.Nsim; ++nsim) {
     if (hooks.interrupt && nsim % 64 == 0 && hooks.interrupt()) throw Interrupted{};
     const int n = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
-    testcore::skip_uniforms(rng, testcore::test_draws(n, s.test.B, s.test.Nh));
+    testcore::skip_uniforms(rng, testcore::test_draws(n, s.test.B, study_columns(s)));
   }
 }
 
@@ -141,7 +150,7 @@ void replay_block(const Block& b, const StudySettings& s, Stream& rng, Workspace
 // parallel region: the first is kept and rethrown after it.
 void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
                           const StudyHooks& hooks, Stream& rng, Workspace& ws, Counts& c) {
-  const std::size_t nh = static_cast<std::size_t>(s.test.Nh);
+  const std::size_t nh = static_cast<std::size_t>(study_columns(s));
   const int capacity = series_capacity(b.length.generated);
   const std::size_t held = static_cast<std::size_t>(b.length.tested);
   const EngineOptions one_thread{false, 1};  // the threads are the simulations'
@@ -178,7 +187,7 @@ void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
           double* x = series.data() + static_cast<std::size_t>(i) * held;
           length[i] = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
           start[i] = rng;
-          testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, s.test.Nh));
+          testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, study_columns(s)));
           if ((first + i) % hooks.shares != hooks.share || failed) continue;
           std::copy_n(ws.x.data(), length[i], x);
 #pragma omp task firstprivate(i, x)
@@ -207,7 +216,7 @@ void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
     if (error) std::rethrow_exception(error);
     for (int i = 0; i < count; ++i) {
       if ((first + i) % hooks.shares == hooks.share)
-        count_rejections(s.alpha, Tpval[i], pval0.data() + i * nh, Q0.data() + i * nh, s.test.Nh,
+        count_rejections(s.alpha, Tpval[i], pval0.data() + i * nh, Q0.data() + i * nh, study_columns(s),
                          c);
       if (hooks.simulation_done) hooks.simulation_done(first + i);
     }
@@ -218,7 +227,7 @@ void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
 Counts run_block(const Block& b, const StudySettings& s, const EngineOptions& engine,
                  const StudyHooks& hooks, Stream& rng, Workspace& ws) {
   if (hooks.begin_block) hooks.begin_block(b);
-  Counts c(static_cast<int>(s.alpha.size()), s.test.Nh);
+  Counts c(static_cast<int>(s.alpha.size()), study_columns(s));
   // Only the state is written: the held normal deviate of gasdev, if any,
   // carries over from the previous block on purpose.
   reseed(rng, s.seed);
@@ -230,7 +239,7 @@ Counts run_block(const Block& b, const StudySettings& s, const EngineOptions& en
       if (hooks.interrupt && hooks.interrupt()) throw Interrupted{};
       const int n = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
       const double Tpval = test_series(s, engine, rng, ws.x.data(), n, ws);
-      count_rejections(s.alpha, Tpval, ws.pval.data(), ws.Q.data(), s.test.Nh, c);
+      count_rejections(s.alpha, Tpval, ws.pval.data(), ws.Q.data(), study_columns(s), c);
       if (hooks.simulation_done) hooks.simulation_done(nsim);
     }
   }
@@ -273,7 +282,7 @@ std::uint64_t study_bytes(const StudySettings& s, int threads, int shares) {
     longest = std::max(longest, b.length.tested);
     capacity = std::max(capacity, series_capacity(b.length.generated));
   }
-  const std::uint64_t B = static_cast<std::uint64_t>(s.test.B), nh = static_cast<std::uint64_t>(s.test.Nh);
+  const std::uint64_t B = static_cast<std::uint64_t>(s.test.B), nh = static_cast<std::uint64_t>(study_columns(s));
   const std::uint64_t n = static_cast<std::uint64_t>(longest), d = sizeof(double);
   const std::uint64_t workspace = (2 * B * nh + B + 2 * static_cast<std::uint64_t>(capacity) + nh) * d;
   // The fast engine's per-thread plan, tables and buffers: its tables are

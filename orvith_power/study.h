@@ -10,7 +10,7 @@
 // One simulation is three steps, kept apart so that the tests of a block
 // can run in parallel: prepare_series() makes every draw of the generator
 // (a sequential pass over the stream), test_series() then makes exactly
-// test_draws(n, B, Nh) uniforms, and count_rejections() draws nothing.
+// test_draws(n, B, columns) uniforms, and count_rejections() draws nothing.
 // With the fast engine on more than one thread (testcore::engine_threads),
 // or when the simulations are shared among processes, a block generates
 // each series in order, snapshots the stream, skips the test's draws, and
@@ -51,7 +51,16 @@ struct StudySettings {
   std::vector<int> models;      // ascending, distinct, 0..13; empty: all 14
   std::vector<int> lengths;     // tested lengths; empty: each process's own
   std::vector<double> alpha = {kLevel};  // levels, each in (0, 1]
+  // Several embedding dimensions in one test (ascending; test.M is then the
+  // largest): every (dimension, bandwidth) is a column of the test and of
+  // the counts. Empty: the one dimension test.M.
+  std::vector<int> dims;
 };
+
+// The test's p-value columns: Nh per dimension.
+int study_columns(const StudySettings& s);
+// The dimension of column k (dimension-major).
+int column_dim(const StudySettings& s, int k);
 
 // The processes that run: s.models, or all 14.
 std::vector<int> chosen_models(const StudySettings& s);
@@ -86,7 +95,7 @@ std::vector<Block> chosen_blocks(const StudySettings& s);
 struct Workspace {
   std::vector<double> x, x1;       // capacity each
   std::vector<double> h;           // the bandwidth grid, Nh
-  std::vector<double> Q, pval, T;  // B x Nh, B x Nh, B
+  std::vector<double> Q, pval, T;  // B x columns, B x columns, B (study_columns)
   double hmin_shown = 0;           // (hmin / hmax) * hmax, as the report prints it
   Workspace(const StudySettings& s, int capacity);  // also builds the grid
   explicit Workspace(const StudySettings& s) : Workspace(s, series_capacity(100)) {}
@@ -95,10 +104,10 @@ struct Workspace {
 // Rejection counts of one block, at every level.
 struct Counts {
   std::vector<int> overall;        // per level
-  std::vector<int> per_bandwidth;  // level-major: level a, bandwidth k at a * Nh + k
+  std::vector<int> per_bandwidth;  // level-major: level a, column k at a * columns + k
   int not_a_number = 0;            // series whose observed statistic was not a number
   Counts() = default;
-  Counts(int levels, int Nh);
+  Counts(int levels, int columns);
 };
 
 // Generates the model's series into x (series_capacity(len.generated)

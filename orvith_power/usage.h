@@ -40,6 +40,10 @@ Options (anywhere on the line; --opt=value or --opt value):
                  burn-in (default: 100; model 6: 50; models 11-13: the
                  first 20 of 100)
   --alpha=LIST   levels, each in (0, 1]; p <= alpha rejects (default 0.05)
+  --dims=LIST    the power of one test over several embedding dimensions,
+                 e.g. 2,3 or 2-4 (ascending; instead of M, or with M the
+                 largest): one row per (M, bandwidth), M in its column, and
+                 the overall power that of the combined p-value
   --threads=N    use at most N threads (default: all cores); the report
                  never depends on it
   --format=tsv   write a tidy tab-separated table instead of the report:

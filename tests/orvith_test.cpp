@@ -240,6 +240,41 @@ TEST(OrvithDims, EntriesAreDimensionMajorOnTheLargestDimensionsVectors) {
   EXPECT_GE(r.pvalue, smallest);  // the combination is calibrated, never below the smallest
 }
 
+TEST(OrvithDims, LargestDimensionIsTheUsualTestOnTheSamePermutations) {
+  // All shuffles come first, so the permutations are the single test's; at
+  // the largest M the statistics are the usual ones, and on a continuous
+  // series (no ties) its p-values do not depend on the tie-break draws.
+  const std::vector<double> x = normal_series(60, 5);
+  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
+    const orvith::TestResult both = orvith::test(x, {.dims = {2, 3}, .reps = 50, .engine = engine});
+    const orvith::TestResult three = orvith::test(x, {.dim = 3, .reps = 50, .engine = engine});
+    EXPECT_EQ(std::vector<double>(both.pvalues.begin() + 5, both.pvalues.end()), three.pvalues);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(both.statistic[5 + k], three.statistic[k], 1e-12);
+  }
+}
+
+TEST(OrvithDims, PowerStudyOfOneDimensionIsThePlainStudy) {
+  const orvith::PowerOptions plain{.dim = 2, .reps = 10, .nsim = 6, .bandwidths = 2, .models = {0, 3}};
+  orvith::PowerOptions listed = plain;
+  listed.dim = 5;  // ignored: the list decides
+  listed.dims = {2};
+  const std::vector<orvith::PowerRecord> a = orvith::power(plain), b = orvith::power(listed);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].dim, b[i].dim);
+    EXPECT_EQ(a[i].rejections, b[i].rejections);
+    EXPECT_EQ(a[i].rejections_h, b[i].rejections_h);
+  }
+  listed.dims = {2, 3};
+  const std::vector<orvith::PowerRecord> c = orvith::power(listed);
+  ASSERT_EQ(c.size(), 2u * 4u);
+  EXPECT_EQ(c[1].dim, 2);
+  EXPECT_EQ(c[2].dim, 3);
+  EXPECT_EQ(c[2].bandwidth, c[0].bandwidth);
+  listed.dims = {3, 2};
+  EXPECT_THROW(orvith::power(listed), orvith::SettingsError);
+}
+
 TEST(OrvithDims, RefusesListsItCannotTest) {
   const std::vector<double> x = normal_series(10, 1);
   using orvith::SettingsError;

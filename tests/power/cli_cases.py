@@ -129,6 +129,26 @@ def not_a_number_case():
     check(b"not a number" not in plain.stderr, "no note without such series")
 
 
+def dims_case(tmp):
+    # --dims: one row per (M, bandwidth), and a table of it resumes to the
+    # bytes of an uninterrupted run (its blocks are twice as long).
+    study = ["3", "1", "g", "110", "20", "3", "2", "--dims=2-3", "--models=0-2", "--format=tsv", "--threads=2"]
+    full = run(study)
+    lines = full.stdout.split(b"\n")
+    ms = [l.split(b"\t")[9] for l in lines[1:] if l]
+    check(full.returncode == 0 and ms == [b"2", b"2", b"3", b"3"] * 3, "--dims rows: %r" % ms)
+    path = os.path.join(tmp, "dims.tsv")
+    open(path, "wb").write(b"\n".join(lines[:6]) + b"\n")
+    r = run(study + ["--resume=" + path])
+    check(r.returncode == 0 and open(path, "rb").read() == full.stdout, "--dims resume")
+    for args, message in ((["--dims=3,2"], b"ascending order without repeats"),
+                          (["--dims=0-2"], b"'0-2' is outside 1 to"),
+                          (["--dims="], b"'' is not a whole number"),
+                          (["4", "--dims=2,3"], b"--dims tests M up to 3, but M is given by position as 4")):
+        r = run(args + ["--models=0"])
+        check(r.returncode == 2 and message in r.stderr, "refusal %r: %r" % (args, r.stderr))
+
+
 def write_error_case():
     # /dev/full refuses the first block: the message starts on a new line.
     with open("/dev/full", "wb") as full:
@@ -141,6 +161,7 @@ def write_error_case():
 with tempfile.TemporaryDirectory() as tmp:
     resume_cases(tmp)
     interrupt_case(tmp)
+    dims_case(tmp)
 # AddressSanitizer reserves terabytes of address space at start, which no
 # address-space limit leaves room for: that build cannot run this case.
 if b"__asan_init" in open(PROG, "rb").read():

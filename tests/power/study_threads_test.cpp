@@ -39,4 +39,30 @@ TEST(StudyThreads, SameTextOnAnyNumberOfThreadsAndAsTheReference) {
   }
 }
 
+TEST(StudyThreads, SeveralDimensionsSameOnAnyNumberOfThreadsAndAsTheReference) {
+  // The parallel study skips each test's draws to reach the next series:
+  // with dimensions 1 and 2 a test draws one tie-break per (dimension,
+  // bandwidth), and the threads' counts only match one thread's if it skips
+  // exactly that many.
+  StudySettings s = read_arguments({"2", "1", "g", "110", "12", "5", "3"});
+  s.dims = {1, 2};
+  s.tsv = true;
+  const std::string reference = power_test::run_study(s, {true, 1}).report;
+  EXPECT_EQ(power_test::run_study(s, {false, 1}).report, reference);
+  EXPECT_EQ(power_test::run_study(s, {false, 4}).report, reference);
+  // One row per (dimension, bandwidth) in each of the 14 blocks, M in its column.
+  int rows_m1 = 0, rows_m2 = 0;
+  for (std::size_t start = reference.find('\n') + 1, end; (end = reference.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    std::string row = reference.substr(start, end - start);
+    std::size_t col = 0;
+    for (int c = 0; c < 9; ++c) col = row.find('\t', col) + 1;
+    const std::string m = row.substr(col, row.find('\t', col) - col);
+    rows_m1 += m == "1";
+    rows_m2 += m == "2";
+  }
+  EXPECT_EQ(rows_m1, 14 * 3);
+  EXPECT_EQ(rows_m2, 14 * 3);
+}
+
 }  // namespace
