@@ -63,16 +63,21 @@ class TestResult:
     ----------
     statistic : numpy.ndarray
         The observed statistic per bandwidth (J - 2W, on the test's own
-        scale: larger values speak against independence).
+        scale: larger values speak against independence); with several
+        dimensions, per (dimension, bandwidth), dimension-major.
     pvalue : float
-        The overall p-value, the minimum-p combination over the bandwidths,
-        a multiple of 1/reps.
+        The overall p-value, the minimum-p combination over the bandwidths
+        (and dimensions), a multiple of 1/reps.
     pvalues : numpy.ndarray
-        The permutation p-value of the observed series per bandwidth.
+        The permutation p-value of the observed series per entry of
+        ``statistic``.
     bandwidths : numpy.ndarray
-        The bandwidth grid, ``hmax`` first, ``hmin`` last.
+        The bandwidth grid, ``hmax`` first, ``hmin`` last: entry i of
+        ``pvalues`` is at bandwidth ``bandwidths[i % len(bandwidths)]``.
     n : int
         The length of the series.
+    dims : numpy.ndarray
+        The embedding dimension of each entry of ``pvalues``.
     """
 
     __test__ = False  # not a test class, whatever pytest thinks of its name
@@ -82,6 +87,7 @@ class TestResult:
     pvalues: np.ndarray
     bandwidths: np.ndarray
     n: int
+    dims: np.ndarray
 
 
 def _integer(name: str, value: Any) -> int:
@@ -177,7 +183,7 @@ def _series(x: Any) -> np.ndarray:
 
 def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
          reps: int = 100, bandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0, seed: int = 1,
-         threads: int | None = None, engine: str = "fast") -> TestResult:
+         threads: int | None = None, engine: str = "fast", dims: Any = None) -> TestResult:
     """Test one series for serial independence.
 
     Parameters
@@ -211,11 +217,18 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
         At most this many threads; None: all available cores.
     engine : {"fast", "reference"}, default "fast"
         "reference" computes the plain statistic on one thread (for checks).
+    dims : int, sequence of int or None, default None
+        Several embedding dimensions in one test, ascending without
+        repeats, instead of ``dim``: every (dimension, bandwidth) gets its
+        p-value from the same permutations, all dimensions use the delay
+        vectors of the largest, and ``pvalue`` combines them all exactly as
+        it combines the bandwidths. None: ``dim`` alone.
 
     Returns
     -------
     TestResult
-        With ``pvalue``, ``pvalues``, ``statistic``, ``bandwidths`` and ``n``.
+        With ``pvalue``, ``pvalues``, ``statistic``, ``bandwidths``, ``n`` and
+        ``dims``.
 
     Raises
     ------
@@ -236,20 +249,20 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     """
     a = _series(x)
     threads = _threads(threads)
-    args = (a, _integer("dim", dim), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
+    args = (a, _integer("dim", dim), _list("dims", dims, _integer), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
             _transform(transform), _integer("reps", reps), _integer("bandwidths", bandwidths),
             _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed), threads,
             _choice("engine", engine, _ENGINES))
     try:
-        pvalue, pvalues, statistic, grid, n = _core.test(*args)
+        pvalue, pvalues, statistic, grid, n, entry_dims = _core.test(*args)
     except ValueError as e:
         raise _renamed(e) from None
-    return TestResult(statistic=statistic, pvalue=pvalue, pvalues=pvalues, bandwidths=grid, n=n)
+    return TestResult(statistic=statistic, pvalue=pvalue, pvalues=pvalues, bandwidths=grid, n=n, dims=entry_dims)
 
 
 class PowerTable(list):
     """The rows of :func:`power`: a list of dicts, one per process, tested
-    length, level and bandwidth, in the order of the study (processes
+    length, level and bandwidth (or (dimension, bandwidth) with ``dims``), in the order of the study (processes
     ascending, then lengths as given, levels as given, bandwidths from
     ``hmax`` down).
 
@@ -264,7 +277,8 @@ class PowerTable(list):
         them: a transform code that selects no transform as its number
         (``"0"`` for ``"none"``).
     N, Nh, hmin, hmax, Nsim, B, M, L, alpha, seed
-        The tested length and the settings of the study.
+        The tested length and the settings of the study; with ``dims``, M
+        is the row's embedding dimension.
     bandwidth, rejections_h, power_h, power_h_lo, power_h_hi
         This row's bandwidth, the series rejected at it alone, their share
         and its 95% Wilson interval.
@@ -304,7 +318,7 @@ def _transform_label(value: Any, label: str) -> str:
 def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
           reps: int = 100, nsim: int = 1000, bandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0,
           seed: int = 1, threads: int | None = None, engine: str = "fast", models: Any = None,
-          lengths: Any = None, alpha: Any = 0.05) -> PowerTable:
+          lengths: Any = None, alpha: Any = 0.05, dims: Any = None) -> PowerTable:
     """Run the power study of the test over the built-in processes.
 
     For each chosen process and tested length, simulates ``nsim`` series,
@@ -332,6 +346,11 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
         process's own (100; 50 for model 6; 20 for models 11 to 13).
     alpha : float or sequence of float, default 0.05
         Levels in (0, 1]; a p-value <= alpha rejects.
+    dims : int, sequence of int or None, default None
+        The power of the test over several embedding dimensions (as for
+        :func:`test`): each block has a row per (dimension, bandwidth),
+        dimension-major, the dimension in ``M``, and ``power`` is the
+        combined test's. None: ``dim`` alone.
 
     Returns
     -------
@@ -354,8 +373,9 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
     -----
     The GIL is released while the study computes.
     """
-    args = (_integer("dim", dim), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
-            _transform(transform), _integer("reps", reps), _integer("nsim", nsim),
+    args = (_integer("dim", dim), _list("dims", dims, _integer), _integer("lag", lag),
+            _choice("kernel", kernel, _KERNELS), _transform(transform), _integer("reps", reps),
+            _integer("nsim", nsim),
             _integer("bandwidths", bandwidths), _real("hmin", hmin), _real("hmax", hmax), _seed(seed),
             _threads(threads), _choice("engine", engine, _ENGINES), _list("models", models, _integer),
             _list("lengths", lengths, _integer), _list("alpha", alpha, _real))

@@ -7,20 +7,21 @@ import numpy.typing as npt
 __version__: str
 
 class TestResult:
-    """The result of test(): statistic and p-value per bandwidth, overall p-value."""
+    """The result of test(): statistic and p-value per (dimension, bandwidth), overall p-value."""
     statistic: np.ndarray
     pvalue: float
     pvalues: np.ndarray
     bandwidths: np.ndarray
     n: int
+    dims: np.ndarray
     def __init__(self, statistic: np.ndarray, pvalue: float, pvalues: np.ndarray, bandwidths: np.ndarray,
-                 n: int) -> None: ...
+                 n: int, dims: np.ndarray) -> None: ...
 
 def test(x: npt.ArrayLike | Sequence[SupportsFloat], dim: SupportsIndex = 3, lag: SupportsIndex = 1,
          kernel: str = "gauss", transform: str | SupportsIndex | None = "n", reps: SupportsIndex = 100,
          bandwidths: SupportsIndex = 5, hmin: SupportsFloat = 0.5, hmax: SupportsFloat = 2.0,
          seed: SupportsIndex = 1, threads: SupportsIndex | None = None,
-         engine: str = "fast") -> TestResult:
+         engine: str = "fast", dims: SupportsIndex | Sequence[SupportsIndex] | None = None) -> TestResult:
     """Test one series for serial independence; see the docstring of orvith.test."""
     ...
 
@@ -37,6 +38,7 @@ def power(dim: SupportsIndex = 3, lag: SupportsIndex = 1, kernel: str = "gauss",
           seed: SupportsIndex = 1, threads: SupportsIndex | None = None, engine: str = "fast",
           models: SupportsIndex | Sequence[SupportsIndex] | None = None,
           lengths: SupportsIndex | Sequence[SupportsIndex] | None = None,
-          alpha: SupportsFloat | Sequence[SupportsFloat] = 0.05) -> PowerTable:
+          alpha: SupportsFloat | Sequence[SupportsFloat] = 0.05,
+          dims: SupportsIndex | Sequence[SupportsIndex] | None = None) -> PowerTable:
     """Run the power study over the built-in processes; see the docstring of orvith.power."""
     ...

@@ -3,9 +3,9 @@
 // codes, sequences) and builds the result objects; this module converts the
 // series, releases the GIL for the computation and maps the library's
 // exceptions.
-//   test(x, dim, lag, kernel, transform, reps, bandwidths, hmin, hmax, seed, threads, engine)
-//     -> (pvalue, pvalues, statistic, bandwidths, n)
-//   power(dim, lag, kernel, transform, reps, nsim, bandwidths, hmin, hmax, seed, threads, engine,
+//   test(x, dim, dims, lag, kernel, transform, reps, bandwidths, hmin, hmax, seed, threads, engine)
+//     -> (pvalue, pvalues, statistic, bandwidths, n, dims of the entries)
+//   power(dim, dims, lag, kernel, transform, reps, nsim, bandwidths, hmin, hmax, seed, threads, engine,
 //         models, lengths, alpha)
 //     -> [row tuple in the columns of orvith_power --format=tsv, seed last]
 // Ctrl-C: on the main thread the library's interrupt hook takes the GIL
@@ -87,16 +87,18 @@ auto without_gil(F&& f) {
   return result;
 }
 
-py::tuple test(const Series& x, int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
+py::tuple test(const Series& x, int dim, std::vector<int> dims, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
                int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
   std::vector<double> copy;
   const std::span<const double> series = contiguous(x, copy);
-  orvith::TestOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
+  orvith::TestOptions opt{.dim = dim, .dims = std::move(dims), .lag = lag, .kernel = kernel,
+                          .transform = transform, .reps = reps,
                           .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
                           .threads = threads, .engine = engine, .interrupt = interrupt_hook()};
   orvith::TestResult r = without_gil([&] { return orvith::test(series, opt); });
   return py::make_tuple(r.pvalue, to_array(std::move(r.pvalues)), to_array(std::move(r.statistic)),
-                        to_array(std::move(r.bandwidths)), r.n);
+                        to_array(std::move(r.bandwidths)), r.n,
+                        py::array_t<int>(static_cast<py::ssize_t>(r.dims.size()), r.dims.data()));
 }
 
 // A kernel or transform character as the table prints it: the letter, or
@@ -106,10 +108,10 @@ std::string letter_or_code(char c) {
   return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
 }
 
-py::list power(int dim, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps, int nsim,
+py::list power(int dim, std::vector<int> dims, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps, int nsim,
                int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine,
                std::vector<int> models, std::vector<int> lengths, std::vector<double> alpha) {
-  orvith::PowerOptions opt{.dim = dim, .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
+  orvith::PowerOptions opt{.dim = dim, .dims = std::move(dims), .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
                            .nsim = nsim, .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
                            .threads = threads, .engine = engine, .models = std::move(models),
                            .lengths = std::move(lengths), .alpha = std::move(alpha),
@@ -169,12 +171,12 @@ PYBIND11_MODULE(_core, m) {
     }
   });
 
-  m.def("test", &test, py::arg("x"), py::arg("dim"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
+  m.def("test", &test, py::arg("x"), py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
         py::arg("reps"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"), py::arg("seed"),
         py::arg("threads"), py::arg("engine"),
-        "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n). "
+        "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n, dims). "
         "Called by orvith.test, which reads and checks the arguments.");
-  m.def("power", &power, py::arg("dim"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
+  m.def("power", &power, py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
         py::arg("reps"), py::arg("nsim"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"),
         py::arg("seed"), py::arg("threads"), py::arg("engine"), py::arg("models"), py::arg("lengths"),
         py::arg("alpha"),

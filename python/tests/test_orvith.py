@@ -57,6 +57,11 @@ PROGRAM_CASES = [
     (["3", "1", "g", "u", "60"], dict(transform=0, reps=60)),          # a letter reads as code 0: none
     (["3", "1", "c", "110", "1"], dict(kernel="c", reps=1)),
     (["--engine=reference", "--threads=1"], dict(engine="reference", threads=1)),
+    # Several dimensions in one test: one entry per (dimension, bandwidth).
+    (["--dims=2,3", "-B", "50"], dict(dims=[2, 3], reps=50)),
+    (["--dims=1-3", "-k", "c", "-l", "2", "-B", "40", "--bandwidths=2"],
+     dict(dim=7, dims=range(1, 4), kernel="c", lag=2, reps=40, bandwidths=2)),
+    (["--dims=4", "-B", "30"], dict(dims=4, reps=30)),
 ]
 
 
@@ -71,7 +76,8 @@ def test_same_numbers_as_the_data_program(series, args, kwargs, tmp_path):
     assert list(r.bandwidths) == expected["bandwidths"]
     assert list(r.pvalues) == expected["pvalues"]
     assert r.pvalue == expected["pvalue"]
-    assert r.statistic.shape == r.pvalues.shape
+    assert list(r.dims) == expected["dims"]
+    assert r.statistic.shape == r.pvalues.shape == r.dims.shape
 
 
 def test_dependent_series_rejected_and_result_readable():
@@ -138,6 +144,11 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(transform="log"), "transform must be one of"),
     (dict(transform=1.5), "transform must be a name, a letter or a code"),
     (dict(engine="slow"), "engine must be one of"),
+    (dict(dims=[]), "dims must hold at least one value"),
+    (dict(dims=[3, 2]), "dims must be in ascending order without repeats, got 3 before 2"),
+    (dict(dims=[0, 1]), "dims: every embedding dimension must be an integer of at least 1, got 0"),
+    (dict(dims=[2, 31]), "a series of 30 values is too short for M = 31"),
+    (dict(dims=[2.5]), "dims must be an integer, got 2.5"),
 ])
 def test_refusals_name_the_problem(kwargs, message):
     kwargs = {"x": normal(30, 1), **kwargs}

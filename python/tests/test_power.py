@@ -41,6 +41,9 @@ PROGRAM_CASES = [
     (["2", "2", "d", "5", "10", "12", "2", "--models=13", "--alpha=0.2", "--threads=1", "--engine=reference"],
      dict(dim=2, lag=2, kernel="d", transform=5, reps=10, nsim=12, bandwidths=2, models=13, alpha=0.2,
           threads=1, engine="reference")),
+    # The combined test over several dimensions: a row per (M, bandwidth).
+    (["2", "1", "g", "110", "19", "15", "2", "--dims=1-2", "--models=0,3", "--alpha=0.05,0.1"],
+     dict(dims=[1, 2], reps=19, nsim=15, bandwidths=2, models=[0, 3], alpha=[0.05, 0.1])),
 ]
 
 
@@ -100,6 +103,8 @@ def test_rows_into_a_data_frame():
     (dict(hmin=-1), "hmin must be a positive finite number"),
     (dict(kernel="x"), "kernel must be one of"),
     (dict(engine="slow"), "engine must be one of"),
+    (dict(dims=[2, 2]), "dims must be in ascending order without repeats"),
+    (dict(dims=[]), "dims must hold at least one value"),
 ])
 def test_refusals_name_the_problem(kwargs, message):
     with pytest.raises(ValueError, match=message):
