@@ -33,6 +33,17 @@ thread_count <- function(threads) {
 # Seeds 1..2147483646: the stream starts from the state -seed.
 seed_value <- function(seed) whole_number(seed, "seed", 1L, 2147483646L)
 
+# NULL: no list (the one dimension m); else whole numbers of at least 1 in
+# ascending order without repeats.
+dimension_list <- function(dims) {
+  if (is.null(dims)) return(integer())
+  dims <- whole_numbers(dims, "dims", 1L)
+  if (any(diff(dims) <= 0L)) {
+    stop("'dims' must be in ascending order without repeats", call. = FALSE)
+  }
+  dims
+}
+
 kernel_names <- c(gauss = "Gaussian", cauchy = "Cauchy", doubexp = "double-exponential")
 transform_names <- c(n = "scaled values", u = "rank scores", c = "Cauchy rank scores",
                      a = "scaled absolute values", none = "raw values")

@@ -2,7 +2,8 @@ power.study <- function(m = 3, lag = 1,
                         kernel = c("gauss", "cauchy", "doubexp"),
                         transform = c("n", "u", "c", "a", "none"),
                         B = 100, nsim = 1000, nh = 5, hmin = 0.5, hmax = 2, seed = 1,
-                        models = 0:13, lengths = NULL, alpha = 0.05, threads = NULL) {
+                        models = 0:13, lengths = NULL, alpha = 0.05, threads = NULL,
+                        dims = NULL) {
   kernel <- match.arg(kernel)
   transform <- match.arg(transform)
   m <- whole_number(m, "m", 1L)
@@ -14,6 +15,8 @@ power.study <- function(m = 3, lag = 1,
   hmax <- positive_number(hmax, "hmax")
   seed <- seed_value(seed)
   threads <- thread_count(threads)
+  dims <- dimension_list(dims)
+  if (length(dims) > 0L) m <- max(dims)
   models <- whole_numbers(models, "models", 0L, 13L)
   lengths <- if (is.null(lengths)) integer() else whole_numbers(lengths, "lengths", 1L)
   if (!is.numeric(alpha) || length(alpha) == 0L || anyNA(alpha) ||
@@ -21,7 +24,7 @@ power.study <- function(m = 3, lag = 1,
     stop("'alpha' must hold levels between 0 and 1 (exclusive)", call. = FALSE)
   }
 
-  columns <- .power_study(m, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads,
+  columns <- .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads,
                           models, lengths, as.double(alpha))
   rows <- length(columns$model)
   # the columns of orvith_power --format=tsv, in its order; kernel and

@@ -1,7 +1,8 @@
 serial.test <- function(x, m = 3, lag = 1,
                         kernel = c("gauss", "cauchy", "doubexp"),
                         transform = c("n", "u", "c", "a", "none"),
-                        B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL) {
+                        B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL,
+                        dims = NULL) {
   data.name <- deparse1(substitute(x))
   kernel <- match.arg(kernel)
   transform <- match.arg(transform)
@@ -14,23 +15,27 @@ serial.test <- function(x, m = 3, lag = 1,
   hmax <- positive_number(hmax, "hmax")
   seed <- seed_value(seed)
   threads <- thread_count(threads)
+  dims <- dimension_list(dims)
+  if (length(dims) > 0L) m <- max(dims)  # the largest dimension's delay vectors serve all
   needed <- (m - 1) * lag + 1
   if (length(x) < needed) {
     stop(sprintf("'x' has %d values, too few for m = %d and lag = %d (at least %s are needed)",
                  length(x), m, lag, format(needed)), call. = FALSE)
   }
 
-  r <- .serial_test(x, m, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
+  r <- .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
 
   h <- signif(r$bandwidths, 4)
-  pvalues <- stats::setNames(r$pvalues, paste0("h=", h))
-  statistics <- stats::setNames(r$statistic, paste0("h=", h))
+  entries <- if (length(dims) > 1L) paste0("M=", r$dims, ",h=", h) else paste0("h=", h)
+  pvalues <- stats::setNames(r$pvalues, entries)
+  statistics <- stats::setNames(r$statistic, entries)
   structure(list(
     statistic = c("min p" = min(r$pvalues)),
     parameter = c(m = m, lag = lag, B = B),
     p.value = r$pvalue,
     method = sprintf(
-      "Permutation test of serial independence (%s kernel, %d bandwidth%s from %g to %g, %s)",
+      "Permutation test of serial independence (%s%s kernel, %d bandwidth%s from %g to %g, %s)",
+      if (length(dims) > 1L) sprintf("dimensions %s, ", paste(dims, collapse = ", ")) else "",
       kernel_names[[kernel]], nh, if (nh == 1L) "" else "s", hmax, hmin,
       transform_names[[transform]]),
     data.name = data.name,
@@ -38,6 +43,7 @@ serial.test <- function(x, m = 3, lag = 1,
     pvalues = pvalues,
     statistics = statistics,
     bandwidths = r$bandwidths,
+    dims = r$dims,
     kernel = kernel,
     transform = transform,
     seed = seed,

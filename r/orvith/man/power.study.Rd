@@ -14,7 +14,7 @@
 power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
             transform = c("n", "u", "c", "a", "none"), B = 100, nsim = 1000,
             nh = 5, hmin = 0.5, hmax = 2, seed = 1, models = 0:13,
-            lengths = NULL, alpha = 0.05, threads = NULL)
+            lengths = NULL, alpha = 0.05, threads = NULL, dims = NULL)
 }
 \arguments{
   \item{m, lag, kernel, transform, B, nh, hmin, hmax}{the test's settings, as
@@ -37,6 +37,10 @@ power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \item{alpha}{the levels, each between 0 and 1.}
   \item{threads}{as for \code{\link{serial.test}}; the result does not
     depend on it.}
+  \item{dims}{\code{NULL}, or the dimensions of one test over several, as
+    for \code{\link{serial.test}}: each process, length and level then has
+    a row per (dimension, bandwidth), the dimension in \code{M}, and
+    \code{power} is the combined test's.}
 }
 \details{
   The computation can be interrupted from the console; the interrupt is

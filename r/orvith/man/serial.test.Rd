@@ -18,7 +18,7 @@
 \usage{
 serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
             transform = c("n", "u", "c", "a", "none"), B = 100, nh = 5,
-            hmin = 0.5, hmax = 2, seed = 1, threads = NULL)
+            hmin = 0.5, hmax = 2, seed = 1, threads = NULL, dims = NULL)
 }
 \arguments{
   \item{x}{a numeric vector or univariate \code{ts}, in time order, without
@@ -49,6 +49,12 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \item{threads}{the largest number of threads to use; \code{NULL} uses all
     available cores (fewer if \env{OMP_NUM_THREADS} says so). The result does
     not depend on it.}
+  \item{dims}{\code{NULL}, or several embedding dimensions in one test
+    (whole numbers of at least 1, ascending, without repeats), instead of
+    \code{m}: every (dimension, bandwidth) gets its p-value from the same
+    permutations, all dimensions use the delay vectors of the largest, and
+    the overall p-value combines them all exactly as it combines the
+    bandwidths. One dimension is the test at that \code{m}.}
 }
 \details{
   A large statistic is evidence of dependence. For each bandwidth the
@@ -77,6 +83,9 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \item{statistics}{the observed kernel statistic at each bandwidth, on the
     test's own scale (larger is more dependent), named likewise.}
   \item{bandwidths}{the bandwidth grid, \code{hmax} first.}
+  \item{dims}{the embedding dimension of each entry of \code{pvalues} and
+    \code{statistics} (with several \code{dims}, dimension-major and
+    named \code{"M=2,h=2"} and so on).}
   \item{kernel, transform, seed}{the settings used.}
   \item{n}{the length of the series.}
 }

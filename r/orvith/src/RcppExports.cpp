@@ -11,13 +11,14 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // serial_test
-Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, int lag, const std::string& kernel, const std::string& transform, int B, int nh, double hmin, double hmax, int seed, int threads);
-RcppExport SEXP _orvith_serial_test(SEXP xSEXP, SEXP mSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP) {
+Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, const std::vector<int>& dims, int lag, const std::string& kernel, const std::string& transform, int B, int nh, double hmin, double hmax, int seed, int threads);
+RcppExport SEXP _orvith_serial_test(SEXP xSEXP, SEXP mSEXP, SEXP dimsSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type x(xSEXP);
     Rcpp::traits::input_parameter< int >::type m(mSEXP);
+    Rcpp::traits::input_parameter< const std::vector<int>& >::type dims(dimsSEXP);
     Rcpp::traits::input_parameter< int >::type lag(lagSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type kernel(kernelSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type transform(transformSEXP);
@@ -27,17 +28,18 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< double >::type hmax(hmaxSEXP);
     Rcpp::traits::input_parameter< int >::type seed(seedSEXP);
     Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
-    rcpp_result_gen = Rcpp::wrap(serial_test(x, m, lag, kernel, transform, B, nh, hmin, hmax, seed, threads));
+    rcpp_result_gen = Rcpp::wrap(serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads));
     return rcpp_result_gen;
 END_RCPP
 }
 // power_study
-Rcpp::List power_study(int m, int lag, const std::string& kernel, const std::string& transform, int B, int nsim, int nh, double hmin, double hmax, int seed, int threads, const std::vector<int>& models, const std::vector<int>& lengths, const std::vector<double>& alpha);
-RcppExport SEXP _orvith_power_study(SEXP mSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nsimSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP modelsSEXP, SEXP lengthsSEXP, SEXP alphaSEXP) {
+Rcpp::List power_study(int m, const std::vector<int>& dims, int lag, const std::string& kernel, const std::string& transform, int B, int nsim, int nh, double hmin, double hmax, int seed, int threads, const std::vector<int>& models, const std::vector<int>& lengths, const std::vector<double>& alpha);
+RcppExport SEXP _orvith_power_study(SEXP mSEXP, SEXP dimsSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nsimSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP modelsSEXP, SEXP lengthsSEXP, SEXP alphaSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< int >::type m(mSEXP);
+    Rcpp::traits::input_parameter< const std::vector<int>& >::type dims(dimsSEXP);
     Rcpp::traits::input_parameter< int >::type lag(lagSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type kernel(kernelSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type transform(transformSEXP);
@@ -51,7 +53,7 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< const std::vector<int>& >::type models(modelsSEXP);
     Rcpp::traits::input_parameter< const std::vector<int>& >::type lengths(lengthsSEXP);
     Rcpp::traits::input_parameter< const std::vector<double>& >::type alpha(alphaSEXP);
-    rcpp_result_gen = Rcpp::wrap(power_study(m, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads, models, lengths, alpha));
+    rcpp_result_gen = Rcpp::wrap(power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads, models, lengths, alpha));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -67,8 +69,8 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_orvith_serial_test", (DL_FUNC) &_orvith_serial_test, 11},
-    {"_orvith_power_study", (DL_FUNC) &_orvith_power_study, 14},
+    {"_orvith_serial_test", (DL_FUNC) &_orvith_serial_test, 12},
+    {"_orvith_power_study", (DL_FUNC) &_orvith_power_study, 15},
     {"_orvith_library_version", (DL_FUNC) &_orvith_library_version, 0},
     {NULL, NULL, 0}
 };

@@ -1,7 +1,8 @@
 // bindings.cpp: the R entry points over the C++ library (orvith/orvith.h).
-//   .serial_test(x, m, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
-//   .power_study(m, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed,
+//   .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
+//   .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed,
 //                threads, models, lengths, alpha)
+// dims: the embedding dimensions of one test over several (empty: m alone).
 // The R functions check and convert their arguments; the library checks
 // them again and its errors become R errors with its messages.
 //
@@ -59,11 +60,12 @@ auto guarded(F&& f) {
 }  // namespace
 
 // [[Rcpp::export(.serial_test)]]
-Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, int lag, const std::string& kernel,
+Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, const std::vector<int>& dims, int lag, const std::string& kernel,
                        const std::string& transform, int B, int nh, double hmin, double hmax,
                        int seed, int threads) {
   orvith::TestOptions opt;
   opt.dim = m;
+  opt.dims = dims;
   opt.lag = lag;
   opt.kernel = kernel_of(kernel);
   opt.transform = transform_of(transform);
@@ -80,16 +82,17 @@ Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, int lag, const std::
                             Rcpp::Named("pvalues") = Rcpp::wrap(r.pvalues),
                             Rcpp::Named("statistic") = Rcpp::wrap(r.statistic),
                             Rcpp::Named("bandwidths") = Rcpp::wrap(r.bandwidths),
-                            Rcpp::Named("n") = r.n);
+                            Rcpp::Named("n") = r.n, Rcpp::Named("dims") = Rcpp::wrap(r.dims));
 }
 
 // [[Rcpp::export(.power_study)]]
-Rcpp::List power_study(int m, int lag, const std::string& kernel,
+Rcpp::List power_study(int m, const std::vector<int>& dims, int lag, const std::string& kernel,
                             const std::string& transform, int B, int nsim, int nh, double hmin,
                             double hmax, int seed, int threads, const std::vector<int>& models,
                             const std::vector<int>& lengths, const std::vector<double>& alpha) {
   orvith::PowerOptions opt;
   opt.dim = m;
+  opt.dims = dims;
   opt.lag = lag;
   opt.kernel = kernel_of(kernel);
   opt.transform = transform_of(transform);

@@ -52,4 +52,15 @@ test_that("a built orvith_data agrees on fresh series", {
     expect_identical(res$p.value, field("pvalue"))
     expect_identical(unname(res$pvalues), field("pvalues"))
   }
+  # several dimensions in one test
+  x <- round(rnorm(90), 6)
+  file <- tempfile(fileext = ".txt")
+  writeLines(format(x, digits = 15), file)
+  out <- system2(program, c(file, "--dims=1,3-4", "-B", "40", "--seed=7", "--format=json"),
+                 stdout = TRUE, stderr = FALSE)
+  json <- paste(out, collapse = "")  # read by field() above
+  res <- serial.test(scan(file, quiet = TRUE), dims = c(1, 3, 4), B = 40, seed = 7)
+  expect_identical(res$p.value, field("pvalue"))
+  expect_identical(unname(res$pvalues), field("pvalues"))
+  expect_identical(as.numeric(res$dims), field("dims"))
 })

@@ -29,6 +29,11 @@ test_that("a study gives the program's table, column for column", {
                          nh = 2, hmin = 0.4, hmax = 1.6, models = c(10, 5),
                          lengths = c(30, 60), alpha = c(0.05, 0.1), seed = 42)
   expect_same_study(lengths, "power_lengths.tsv", "cauchy", "u")
+  # the combined test over two dimensions: a row per (M, bandwidth)
+  dims <- power.study(B = 20, nsim = 10, nh = 2, models = c(0, 4), dims = 2:3)
+  expect_same_study(dims, "power_dims.tsv", "gauss", "n")
+  expect_identical(dims$M, rep(c(2L, 2L, 3L, 3L), 2L))
+  expect_error(power.study(dims = c(2, 2)), "'dims' must be in ascending order without repeats")
 })
 
 test_that("the rows are consistent: powers are counts over nsim within their intervals", {

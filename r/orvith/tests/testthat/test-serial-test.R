@@ -1,12 +1,11 @@
 # The htest that serial.test returns, its inputs and its refusals.
 
 # The statistic recomputed from its definition: J - 2 W per bandwidth.
-statistic_by_definition <- function(x, m, lag, kernel, h) {
+statistic_by_definition <- function(x, m, lag, kernel, h, nvec = length(x) - (m - 1) * lag) {
   K <- switch(kernel,
               gauss = function(d, h) exp(-d^2 / (4 * h^2)),
               doubexp = function(d, h) exp(-abs(d) / (4 * h)),
               cauchy = function(d, h) 1 / (1 + d^2 / h^2))
-  nvec <- length(x) - (m - 1) * lag
   coordinate <- function(l) seq_len(nvec) + l * lag
   vapply(h, function(hk) {
     C1 <- rowMeans(K(outer(x, x, "-"), hk))
@@ -60,6 +59,28 @@ test_that("the per-bandwidth statistics are J - 2W of the definition", {
   two <- serial.test(c(0, 2), m = 2, kernel = "cauchy", transform = "none", nh = 1,
                      hmin = 1, hmax = 1)
   expect_equal(unname(two$statistics), 0.28, tolerance = 1e-14)
+})
+
+test_that("several dimensions: entries dimension-major, all on the largest M's delay vectors", {
+  x <- c(0.83, -0.27, 1.91, -1.44, 0.05, 2.385, -0.66, 1.12, -2.01, 0.48, 0.97, -0.13, 1.58)
+  res <- serial.test(x, dims = c(1, 3), kernel = "cauchy", transform = "none", B = 20, nh = 2)
+  expect_identical(res$dims, c(1L, 1L, 3L, 3L))
+  expect_identical(names(res$pvalues), c("M=1,h=2", "M=1,h=0.5", "M=3,h=2", "M=3,h=0.5"))
+  expect_identical(res$parameter, c(m = 3L, lag = 1L, B = 20L))
+  expect_equal(unname(res$statistics),
+               c(statistic_by_definition(x, 1, 1, "cauchy", res$bandwidths, nvec = 11),
+                 statistic_by_definition(x, 3, 1, "cauchy", res$bandwidths)), tolerance = 1e-12)
+  expect_match(res$method, "dimensions 1, 3", fixed = TRUE)
+  # one dimension is the test at that m
+  one <- serial.test(x, dims = 2, B = 20)
+  m2 <- serial.test(x, m = 2, B = 20)
+  expect_identical(one$p.value, m2$p.value)
+  expect_identical(one$pvalues, m2$pvalues)
+  expect_identical(one$statistics, m2$statistics)
+  expect_error(serial.test(x, dims = integer()), "'dims' must be a non-empty vector of whole numbers")
+  expect_error(serial.test(x, dims = c(3, 2)), "'dims' must be in ascending order without repeats")
+  expect_error(serial.test(x, dims = c(0, 2)), "'dims' must be at least 1: 0 is not")
+  expect_error(serial.test(x, dims = c(2, 14)), "too few for m = 14")
 })
 
 test_that("a ts, an integer vector and a plain vector give the same test", {
