@@ -1,6 +1,8 @@
 // engine_bench: the fast engine beside the plain reference, in one binary.
 //   BM_permtest/<engine>/<kernel>/N:/B:/M:/L:  a whole test, Nh = 5
 //   BM_statistic/<engine>/<kernel>/N  one statistic of a series, M = 3, L = 1
+//   BM_dims/<one|several>/<kernel>/N  a whole test at M = 4 alone, or over
+//                                     the dimensions 2, 3, 4 (fast engine)
 //   BM_replicate/<kernel>/N           one replicate of the fast engine (the
 //                                     sums of a permuted series, its plan made
 //                                     once), the part of a test that grows
@@ -106,6 +108,28 @@ void BM_replicate(benchmark::State& state, char Ker) {
     r = (r + 1) % kPerms;
   }
 }
+
+// The test over several dimensions against the single test at the largest.
+void BM_dims(benchmark::State& state, bool several, char Ker) {
+  const int n = static_cast<int>(state.range(0));
+  Setup s(n);
+  const std::vector<int> dims = several ? std::vector<int>{2, 3, 4} : std::vector<int>{4};
+  std::vector<double> Q(kB * 5 * dims.size()), pval(Q.size());
+  const testcore::EngineOptions opt{false, 1};
+  for (auto _ : state) {
+    testcore::Stream rng;
+    const double p = testcore::run_permtest_dims(opt, testcore::Shape{n, 4, 1, 5}, dims, rng, s.x.data(),
+                                                 s.x1.data(), Q.data(), pval.data(), s.T.data(), s.h.data(), kB, Ker);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+#define DIMS(name, Ker)                                                                            \
+  BENCHMARK_CAPTURE(BM_dims, one/name, false, Ker)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_dims, several/name, true, Ker)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)
+DIMS(gauss, 'g');
+DIMS(cauchy, 'c');
+DIMS(doubexp, 'd');
 
 BENCHMARK_CAPTURE(BM_replicate, gauss, 'g')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_replicate, cauchy, 'c')->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
