@@ -228,9 +228,10 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
   if (opt.reference || B < 1 || !fast::kernel_of(Ker, ker) ||
       !fast::usable(x, N, h, shape.Nh, dims.back(), shape.L, ker))
     return permtest_dims(rng, shape, dims, x, x1, Q, pval, T, h, B, Ker);
-  Shape largest = shape;
-  largest.M = dims.back();
-  const int threads = test_threads(opt, largest, B);
+  Shape work = shape;  // for the thread count: every dimension's pairs at every bandwidth
+  work.M = dims.back();
+  work.Nh = static_cast<int>(std::min<std::size_t>(dims.size() * shape.Nh, 1u << 30));
+  const int threads = test_threads(opt, work, B);
   thread_local Workspace ws;
   ws.plans.resize(dims.size());
   std::vector<const fast::Plan*> plans;
