@@ -16,6 +16,7 @@
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "tests/each_target.h"
 #include "tests/same_stream.h"
 
 using namespace testcore;
@@ -70,10 +71,7 @@ TEST(FewerDelayVectors, ReferenceFollowsTheDefinition) {
   }
 }
 
-// Every fast path, on fewer delay vectors than the series has: the table
-// (which renames a value to keep its end-of-diagonal entry), the root
-// table, the direct paths, and parts of long series.
-TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
+void agree_on_fewer_vectors(const std::string& target) {
   Stream rng;
   struct Case {
     int n;
@@ -95,10 +93,18 @@ TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
                 fast::fast_sqdist(ker, fast.data(), x.data(), shape, h.data(), path, c.part_pairs);
                 for (int k = 0; k < nh; ++k)
                   EXPECT_NEAR(fast[k], ref[k], 1e-12 * (std::fabs(ref[k]) + 1))
-                      << "Ker " << ker << " N " << c.n << " M " << m << " L " << l << " Nh " << nh
+                      << target << " Ker " << ker << " N " << c.n << " M " << m << " L " << l << " Nh " << nh
                       << " vectors " << shape.vectors << " path " << static_cast<int>(path) << " k " << k;
               }
             }
+}
+
+// Every fast path, on fewer delay vectors than the series has: the table
+// (which renames a value to keep its end-of-diagonal entry), the root
+// table, the direct paths, and parts of long series; on every instruction
+// set this processor runs, whose vector widths decide the table's layout.
+TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
+  for_each_target([](const std::string& target) { agree_on_fewer_vectors(target); });
 }
 
 struct Outcome {
