@@ -58,27 +58,27 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
     const std::string arg = a;
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    const OptionSpec* spec = own_option(name);
-    if (options_end || !(std::strncmp(a, "--", 2) == 0 || arg == "-h" || spec != nullptr)) {
+    const OptionSpec* declared = own_option(name);
+    if (options_end || !(std::strncmp(a, "--", 2) == 0 || arg == "-h" || declared != nullptr)) {
       cl.positional.push_back(a);
       continue;
     }
     bool has_value = eq != std::string::npos;
     std::string value = has_value ? arg.substr(eq + 1) : "";
-    bool valued = spec != nullptr ? spec->takes_value : false;
+    bool valued = declared != nullptr ? declared->takes_value : false;
     for (const char* v : kValued) valued = valued || name == v;
     if (valued && !has_value && i + 1 < argc) {  // "--opt value"
       value = argv[++i];
       has_value = true;
     }
     long long v = 0;
-    if (spec != nullptr) {
-      if (spec->takes_value && !has_value)
-        problem(spec->name + " needs a value");
-      else if (!spec->takes_value && has_value)
-        problem(spec->name + " takes no value, got '" + value + "'");
+    if (declared != nullptr) {
+      if (declared->takes_value && !has_value)
+        problem(declared->name + " needs a value");
+      else if (!declared->takes_value && has_value)
+        problem(declared->name + " takes no value, got '" + value + "'");
       else
-        cl.named.push_back({spec->name, value});
+        cl.named.push_back({declared->name, value});
     } else if (arg == "--") {
       options_end = true;
     } else if (arg == "--help" || arg == "-h") {
