@@ -9,19 +9,13 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "testcore/table_text.h"
+
 namespace orvith_data {
 namespace {
 
-std::string shortest(double v) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
-
-std::string letter_or_code(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
-}
+using testcore::letter_or_code;
+using testcore::shortest;
 
 // A tsv field: as it is, or quoted with doubled quotes when it holds a tab,
 // a line end or a quote (as pandas and R's read.delim read it).

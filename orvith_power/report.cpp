@@ -5,24 +5,18 @@
 #include <charconv>
 #include <cstdio>
 
+#include "testcore/table_text.h"
+
 namespace orvith_power {
 namespace {
+
+using testcore::letter_or_code;
+using testcore::shortest;
 
 void append(std::string& out, const char* fmt, auto... v) {
   char buf[512];
   const int n = std::snprintf(buf, sizeof buf, fmt, v...);
   out.append(buf, static_cast<std::size_t>(n));
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
-
-std::string letter_or_code(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
 }
 
 }  // namespace
