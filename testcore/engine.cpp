@@ -113,14 +113,13 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, const std::vector<c
 
 // Where two neighbouring statistics of a column lie near the tie tolerance
 // apart (ties.h), the fast engine's rounding could group them otherwise than
-// the reference's. Both ends of every such gap are computed again with the
-// plain statistic at that column alone (each bandwidth's entry is computed
-// apart from the others), on the permutations replayed from the stream as it
-// was before the shuffles, until every gap near the tolerance lies between
-// two plain values: the ties are then the reference engine's exactly. Other
-// gaps are far enough from the tolerance that both engines decide them alike.
-// Column c is bandwidth c % Nh of dimension shapes[c / Nh] (rows of
-// shapes.size() Nh entries).
+// the reference's. Every statistic within 2 tol of such a gap is computed
+// again with the plain statistic at that bandwidth alone (each bandwidth's
+// entry is computed apart from the others), on the permutations replayed from
+// the stream as it was before the shuffles, until no gap near the tolerance
+// has a fast value near it: the ties there are then the reference engine's
+// exactly. Other gaps are far enough from the tolerance that both engines
+// decide them alike.
 void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
                       double* Q, const double* h, int B, char Ker, double tol) {
   const Shape& shape = shapes.front();
@@ -139,9 +138,13 @@ void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& s
       std::sort(col.begin(), col.end());
       for (std::size_t i = 1; i < col.size(); ++i) {
         if (!gap_is_near_tolerance(col[i].first - col[i - 1].first, tol)) continue;
-        for (int b : {col[i - 1].second, col[i].second}) {
-          char& done = plain_value[b * cols + k];
-          if (!done) redo.emplace_back(b, k);
+        // Every statistic within 2 tol of the gap's ends: any of them could be
+        // an end of that gap in the reference's order.
+        const double lo = col[i - 1].first - 2 * tol, hi = col[i].first + 2 * tol;
+        for (auto j = std::lower_bound(col.begin(), col.end(), std::make_pair(lo, -1));
+             j != col.end() && j->first <= hi; ++j) {
+          char& done = plain_value[j->second * cols + k];
+          if (!done) redo.emplace_back(j->second, k);
           done = 1;
         }
       }

@@ -11,7 +11,7 @@ namespace testcore {
 
 double tie_tolerance(int N, int M, int L) {
   const double nvec = static_cast<double>(N) - (static_cast<double>(M) - 1) * L;
-  return 4 * DBL_EPSILON * (std::max(nvec, 0.0) + M * std::sqrt(std::max(N, 0)) + 1);
+  return 16 * DBL_EPSILON * (std::max(nvec, 0.0) + M * std::sqrt(std::max(N, 0)) + 1);
 }
 
 int tie_groups(const double* q, std::size_t stride, int B, double tol, int* group) {

@@ -15,12 +15,14 @@
 // partial sum of their Nvec^2 + Nvec terms lie within J + 2W <= 3, and the
 // error is absolute, of the order of DBL_EPSILON times the number of rows
 // summed (Nvec); the M factors of each w are sums of N kernel values. The
-// tolerance is 4 DBL_EPSILON (Nvec + M sqrt(N) + 1). Measured over the three
+// tolerance is 16 DBL_EPSILON (Nvec + M sqrt(N) + 1). Measured over the three
 // kernels, bandwidths from 0.02 to 8 and series of 3 to 1500 values (M = 1,
 // reversed pairs, single delay vectors), statistics equal in exact
-// arithmetic never differed by more than a tenth of it in either engine,
-// while on continuous series of 20 to 2000 values fewer than 1 in 10000
-// observed p-values change against an exact comparison.
+// arithmetic never differed by more than a fortieth of it in either engine;
+// the two engines' values of one statistic were seen up to a fifteenth of it
+// apart (an outlier among values below 1, where the fast engine's kernels
+// derived by squaring carry more rounding). On continuous series of ordinary
+// length a gap that small between distinct statistics is rare.
 //
 // tie_groups sorts one bandwidth's column (B entries, stride apart) from the
 // largest statistic down and starts a new group only where the gap between
@@ -38,14 +40,14 @@ double tie_tolerance(int N, int M, int L);
 
 int tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
 
-// True when two neighbours of the sorted column lie between tol / 2 and
-// 3 tol / 2 apart: another summation order, whose results differ by far less
-// than tol / 2, could then put that gap on the other side of tol. Statistics
+// True when two neighbours of the sorted column lie between tol / 4 and
+// 2 tol apart: another summation order, whose results differ by far less
+// than tol / 8, could then put that gap on the other side of tol. Statistics
 // that close without being equal are rare (series that are all but constant,
 // or one outlier among nearly equal values, or many replicates); the fast
 // engine then takes the statistics at both ends of such a gap from the plain
 // statistic, so that its groups are the reference's.
-inline bool gap_is_near_tolerance(double gap, double tol) { return gap >= tol / 2 && gap <= 1.5 * tol; }
+inline bool gap_is_near_tolerance(double gap, double tol) { return gap >= tol / 4 && gap <= 2 * tol; }
 bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 
 }  // namespace testcore

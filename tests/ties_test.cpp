@@ -52,12 +52,12 @@ TEST(TieGroups, ChainsNeighboursWithinTheToleranceFromTheTop) {
 }
 
 TEST(TieTolerance, GrowsWithTheSumsOfTheStatistic) {
-  // 4 eps (Nvec + M sqrt(N) + 1): a few hundred eps for ordinary series, far
+  // 16 eps (Nvec + M sqrt(N) + 1): a few thousand eps for ordinary series, far
   // below the gaps between permutations of a continuous series.
-  EXPECT_DOUBLE_EQ(tie_tolerance(100, 3, 1), 4 * DBL_EPSILON * (98 + 3 * 10 + 1));
-  EXPECT_DOUBLE_EQ(tie_tolerance(16, 16, 1), 4 * DBL_EPSILON * (1 + 16 * 4 + 1));
-  EXPECT_DOUBLE_EQ(tie_tolerance(9, 4, 3), 4 * DBL_EPSILON * (0 + 4 * 3 + 1));  // no delay vector
-  EXPECT_LT(tie_tolerance(2000, 1, 1), 2e-12);
+  EXPECT_DOUBLE_EQ(tie_tolerance(100, 3, 1), 16 * DBL_EPSILON * (98 + 3 * 10 + 1));
+  EXPECT_DOUBLE_EQ(tie_tolerance(16, 16, 1), 16 * DBL_EPSILON * (1 + 16 * 4 + 1));
+  EXPECT_DOUBLE_EQ(tie_tolerance(9, 4, 3), 16 * DBL_EPSILON * (0 + 4 * 3 + 1));  // no delay vector
+  EXPECT_LT(tie_tolerance(2000, 1, 1), 1e-11);
 }
 
 // Both p-value steps on one table, from the same stream: same p-values,
