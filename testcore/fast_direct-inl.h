@@ -1,0 +1,224 @@
+// fast_direct-inl.h: the Gaussian and Cauchy joint terms on the fly along diagonals
+// (long series).
+// Part of the kernel loops of one instruction set: included, in order, by
+// fast_kernels-inl.h, whose types (DF, VF, DI) and helpers it uses.
+
+HWY_BEFORE_NAMESPACE();
+namespace testcore::fast::HWY_NAMESPACE {
+
+// Gaussian on the fly along diagonals: the squared coordinate differences of
+// positions t and t + dd are formed once and serve M pairs; a pair's summed
+// distance is the window sum, in coordinate order as in the reference. The
+// roots are exactly the first kS bandwidths; the others are squarings.
+template <int kNh, int kS, int kQ>
+void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                    int d_end, KernelScratch& scratch, double* S) {
+  const DF d;
+  const int N = static_cast<int>(hn::Lanes(d));
+  constexpr int kBlock = 256;
+  const int reach = (m - 1) * l;
+  double* sq = scratch.values.reserve(static_cast<std::size_t>(kBlock + reach + 2 * N));
+  VF p[kS];
+  for (int k = 0; k < kS; ++k) p[k] = hn::Set(d, s.param[k]);
+  VF tot[kNh];
+  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    const int count = nvec - dd;
+    VF acc[kNh];
+    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
+    for (int i0 = 0; i0 < count; i0 += kBlock) {
+      const int i1 = std::min(count, i0 + kBlock);
+      for (int t = i0; t < i1 + reach; t += N) {
+        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
+        hn::StoreU(hn::Mul(diff, diff), d, sq + (t - i0));
+      }
+      // kV vectors of pairs at once: the exponential's long dependency chain
+      // is interleaved with another's instead of waiting on the processor
+      // to find the next one.
+      const auto body = [&](int i, auto keep, auto vectors) HWY_ATTR {
+        constexpr int kV = decltype(vectors)::value;
+        VF kappa[kV][kNh];
+#pragma GCC unroll 2
+        for (int v = 0; v < kV; ++v) {
+          const double* w = sq + (i - i0) + v * N;
+          VF dist = hn::Zero(d);
+          for (int c = 0; c < m; ++c) dist = hn::Add(dist, hn::LoadU(d, w + c * l));
+#pragma GCC unroll 8
+          for (int k = 0; k < kS; ++k) kappa[v][k] = ExpNonPositive(d, hn::Mul(dist, p[k]));
+        }
+#pragma GCC unroll 2
+        for (int v = 0; v < kV; ++v) {
+#pragma GCC unroll 8
+          for (int k = 0; k < kNh; ++k) {
+            if (k >= kS) {
+              VF t = kappa[v][k - kS];
+#pragma GCC unroll 4
+              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+              kappa[v][k] = t;
+            }
+            acc[k] = hn::Add(acc[k], keep(kappa[v][k]));
+          }
+        }
+      };
+      using One = std::integral_constant<int, 1>;
+      using Two = std::integral_constant<int, 2>;
+      int i = i0;
+      for (; i + 2 * N <= i1; i += 2 * N) body(i, [](VF v) HWY_ATTR { return v; }, Two());
+      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; }, One());
+      if (i < i1) {
+        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); }, One());
+      }
+    }
+    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
+  }
+  StoreSums<kNh>(d, tot, s.nhp, S);
+}
+
+using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
+                                  double*);
+
+struct GaussDiagonalLoops {
+  using Fn = GaussDiagonalsFn;
+  template <int kNh, int kS, int kQ>
+  static constexpr Fn fn = &GaussDiagonals<kNh, kS, kQ>;
+};
+
+#if !SPECIALISED_LOOPS
+GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec&) { return nullptr; }
+#else
+GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
+  return s.ker == Kernel::gauss ? RootsFirstFor<GaussDiagonalLoops>(s) : nullptr;
+}
+#endif
+
+bool GaussDiagonalsAvailableImpl(const KernelSpec& s) { return GaussDiagonalsFor(s) != nullptr; }
+
+void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                           int d_end, KernelScratch& scratch, double* S) {
+  GaussDiagonalsFor(s)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
+}
+
+// ---------------------------------------------------------------------------
+// Doubles per row of CauchyDiagonals' denominators.
+constexpr int kCauchyRow = 1024;
+
+// Cauchy on the fly along diagonals: the coordinate denominators
+// 1 + param d^2 of positions t and t + dd are formed once and serve M pairs;
+// a pair's denominator is their window product. The loop is bound by its
+// divisions (one vector division costs as much as ten multiplications), so
+// two bandwidths share one: with P = D_a D_b, 1/D_a = D_b / P and
+// 1/D_b = D_a / P, which needs P finite (cauchy_diagonals_available's
+// caller checks the range of the values). With an odd number of
+// bandwidths, the last one of two vectors of pairs shares one instead.
+template <int kNh, int kM>
+void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                     int d_end, KernelScratch& scratch, double* S) {
+  (void)m;  // kM
+  const DF d;
+  const int N = static_cast<int>(hn::Lanes(d));
+  // Rows of denominators a fixed distance apart, so that every load below
+  // is one base register plus a constant (and a multiple of L); a block's
+  // kNh rows of about kBlock values stay in L1.
+  constexpr int kBlock = 512;
+  const int reach = (kM - 1) * l;
+  const int block = std::min(kBlock, kCauchyRow - reach - 2 * N);  // >= 64, see CauchyDiagonalsFor
+  const std::size_t rows = static_cast<std::size_t>(kNh) * kCauchyRow;
+  const bool fresh = scratch.denominators.capacity() < rows;
+  double* f = scratch.denominators.reserve(rows);
+  if (fresh) std::fill(f, f + rows, 1.0);  // lanes past a block's end stay finite
+  const VF one = hn::Set(d, 1.0);
+  VF p[kNh], tot[kNh];
+  for (int k = 0; k < kNh; ++k) {
+    p[k] = hn::Set(d, s.param[k]);
+    tot[k] = hn::Zero(d);
+  }
+  const auto window = [&](int k, int t) HWY_ATTR {  // t: offset in the block
+    const double* w = f + k * kCauchyRow + t;
+    VF prod = hn::LoadU(d, w);
+#pragma GCC unroll 4
+    for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, hn::LoadU(d, w + c * l));
+    return prod;
+  };
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    const int count = nvec - dd;
+    for (int i0 = 0; i0 < count; i0 += block) {
+      const int i1 = std::min(count, i0 + block);
+      for (int t = i0; t < i1 + reach; t += N) {
+        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
+        const VF sq = hn::Mul(diff, diff);
+#pragma GCC unroll 8
+        for (int k = 0; k < kNh; ++k) hn::StoreU(hn::MulAdd(sq, p[k], one), d, f + k * kCauchyRow + (t - i0));
+      }
+      // Two vectors of pairs a step, one group of bandwidths at a time (few
+      // registers live, each sum updated once a step).
+      int i = i0;
+      for (; i + 2 * N <= i1; i += 2 * N) {
+        const int t = i - i0;
+#pragma GCC unroll 4
+        for (int k = 0; k + 1 < kNh; k += 2) {
+          const VF a0 = window(k, t), a1 = window(k + 1, t);
+          const VF b0 = window(k, t + N), b1 = window(k + 1, t + N);
+          const VF ra = hn::Div(one, hn::Mul(a0, a1)), rb = hn::Div(one, hn::Mul(b0, b1));
+          tot[k] = hn::Add(tot[k], hn::MulAdd(ra, a1, hn::Mul(rb, b1)));
+          tot[k + 1] = hn::Add(tot[k + 1], hn::MulAdd(ra, a0, hn::Mul(rb, b0)));
+        }
+        if constexpr (kNh % 2 == 1) {  // 1/a + 1/b = (a + b) / (a b)
+          const VF a = window(kNh - 1, t), b = window(kNh - 1, t + N);
+          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::Div(hn::Add(a, b), hn::Mul(a, b)));
+        }
+      }
+      for (; i < i1; i += N) {
+        const int t = i - i0;
+        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+#pragma GCC unroll 4
+        for (int k = 0; k + 1 < kNh; k += 2) {
+          const VF a0 = window(k, t), a1 = window(k + 1, t);
+          const VF r = hn::Div(one, hn::Mul(a0, a1));
+          tot[k] = hn::Add(tot[k], hn::IfThenElseZero(mask, hn::Mul(r, a1)));
+          tot[k + 1] = hn::Add(tot[k + 1], hn::IfThenElseZero(mask, hn::Mul(r, a0)));
+        }
+        if constexpr (kNh % 2 == 1)
+          tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::IfThenElseZero(mask, hn::Div(one, window(kNh - 1, t))));
+      }
+    }
+  }
+  StoreSums<kNh>(d, tot, s.nhp, S);
+}
+
+using CauchyDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
+                                   double*);
+
+#if !SPECIALISED_LOOPS
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec&, int, int) { return nullptr; }
+#else
+template <int kM>
+CauchyDiagonalsFn CauchyDiagonalsFor(int nh) {
+  return ForBands<CauchyDiagonalsFn>(nh, [](auto k) { return &CauchyDiagonals<k(), kM>; });
+}
+
+CauchyDiagonalsFn CauchyDiagonalsFor(const KernelSpec& s, int m, int l) {
+  // Blocks of at least 64 pairs beside the window's reach in a row.
+  if (s.ker != Kernel::cauchy || (m - 1) * l > kCauchyRow - 64 - 2 * static_cast<int>(hn::Lanes(DF())))
+    return nullptr;
+  switch (m) {  // embedding dimensions used in practice; others take the rows loop
+    case 1: return CauchyDiagonalsFor<1>(s.nh);
+    case 2: return CauchyDiagonalsFor<2>(s.nh);
+    case 3: return CauchyDiagonalsFor<3>(s.nh);
+    case 4: return CauchyDiagonalsFor<4>(s.nh);
+    default: return nullptr;
+  }
+}
+#endif
+
+bool CauchyDiagonalsAvailableImpl(const KernelSpec& s, int m, int l) {
+  return CauchyDiagonalsFor(s, m, l) != nullptr;
+}
+
+void CauchyDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
+                            int d_end, KernelScratch& scratch, double* S) {
+  CauchyDiagonalsFor(s, m, l)(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
+}
+
+}  // namespace testcore::fast::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
