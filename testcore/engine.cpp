@@ -14,6 +14,7 @@
 
 #include "testcore/fast_parallel.h"
 #include "testcore/fast_statistic.h"
+#include "testcore/fork_safety.h"
 #include "testcore/permtest.h"
 #include "testcore/pvalues_fast.h"
 #include "testcore/statistic.h"
@@ -168,7 +169,7 @@ void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& s
 int engine_threads(const EngineOptions& opt) {
   if (opt.reference) return 1;
   const int available = omp_get_max_threads();
-  return opt.threads > 0 ? std::min(opt.threads, available) : available;
+  return fork_safe_threads(opt.threads > 0 ? std::min(opt.threads, available) : available);
 }
 
 int test_threads(const EngineOptions& opt, const Shape& shape, int B) {

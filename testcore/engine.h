@@ -82,7 +82,8 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
 
 // Threads the fast engine uses: all available cores (OpenMP's count, which
 // OMP_NUM_THREADS lowers), at most opt.threads when that is positive; 1 for
-// the reference.
+// the reference, and in a process forked from one that used more
+// (fork_safety.h).
 int engine_threads(const EngineOptions& opt);
 
 // Threads one test of this shape runs on: engine_threads(opt), fewer when

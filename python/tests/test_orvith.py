@@ -205,6 +205,22 @@ def test_gil_released_while_computing():
     assert gap < 0.5 * span[0], (gap, span[0])
 
 
+def _test_in_worker(x):
+    return orvith.test(x, reps=200, threads=4).pvalue
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="the fork start method")
+def test_forked_workers_after_a_threaded_test_finish_with_the_same_result():
+    # multiprocessing forks its workers on Linux: after a test on several
+    # threads here, theirs must not wait for threads fork did not copy.
+    import multiprocessing
+    x = normal(300, 11)
+    here = orvith.test(x, reps=200, threads=4).pvalue
+    with multiprocessing.get_context("fork").Pool(2) as pool:
+        there = pool.map_async(_test_in_worker, [x, x]).get(timeout=60)
+    assert there == [here, here]
+
+
 @pytest.mark.skipif(sys.platform == "win32", reason="needs kill -INT")
 def test_ctrl_c_interrupts_promptly_and_leaves_nothing_behind():
     x = normal(1000, 10)

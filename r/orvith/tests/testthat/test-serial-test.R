@@ -152,3 +152,14 @@ test_that("bad series and settings stop with a message naming the problem", {
   }
 })
 
+
+test_that("forked workers after a threaded test finish with the same result", {
+  skip_on_os("windows")  # mclapply forks
+  set.seed(11)
+  x <- rnorm(300)
+  here <- serial.test(x, B = 200, threads = 4)$p.value
+  # a team started in the workers would wait for threads fork did not copy
+  there <- parallel::mclapply(1:2, function(i) serial.test(x, B = 200, threads = 4)$p.value,
+                              mc.cores = 2)
+  expect_identical(unlist(there), c(here, here))
+})
