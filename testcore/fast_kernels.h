@@ -58,6 +58,9 @@ struct KernelSpec {
   // the table; diagonal_sums forms its window products from the permuted
   // values (see last_on_the_fly_available).
   bool last_on_the_fly;
+  // Table path: the offset (in doubles) of the table's entry of zeros, which
+  // ends every diagonal of the window loops.
+  std::size_t zero_entry;
 };
 
 // Working storage of the loops below that take one, owned by the caller
@@ -162,7 +165,7 @@ void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
 // coordinate kernels of a pair are a window of one gathered sequence, so
 // each table row is loaded once and serves M pairs. The table holds one
-// entry of zeros at tri[n] (n = nvec + (m-1) l). g: scratch of
+// entry of zeros at s.zero_entry. g: scratch of
 // (nvec + (m-1) l) * nhp doubles, 64-byte aligned. x (n values) is read
 // for last_on_the_fly only.
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,

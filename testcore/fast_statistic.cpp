@@ -148,36 +148,6 @@ void share_c1_among_equal_values(Plan& p) {
 }
 
 
-// The table path's plan when the delay vectors stop short of the series
-// (Plan::relabel): labels 0 .. N, label `used` a dummy (a copy of x[0], so
-// that the range of the values is unchanged) whose pair entry with label 0
-// is zeroed, and label N the value x[used]. C1 is formed over the N real
-// values, as always, and moved with its value.
-void relabelled_table(Plan& p, const KernelSpec& ks, int used) {
-  const int N = p.n, labels = N + 1;
-  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
-  p.c1.assign(static_cast<std::size_t>(labels) * nhp, 1.0);
-  c1_rows(ks, p.x.data(), N, 0, N, p.c1.data());
-  share_c1_among_equal_values(p);
-  std::copy_n(p.c1.data() + used * nhp, nhp, p.c1.data() + N * nhp);
-  std::fill_n(p.c1.data() + used * nhp, nhp, 1.0);
-  AlignedVector x(static_cast<std::size_t>(labels) + p.lanes, 0.0);
-  std::copy(p.x.begin(), p.x.begin() + N, x.begin());
-  x[N] = x[used];
-  x[used] = x[0];
-  p.x = std::move(x);
-  p.relabel = used;
-  const std::size_t width = static_cast<std::size_t>(p.width);
-  p.tri.resize(labels);
-  for (int hi = 0; hi < labels; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi + 1) / 2 * width;
-  const std::size_t entries = static_cast<std::size_t>(labels) * (labels + 1) / 2 + 1;
-  p.table.resize(entries * width);
-  std::fill(p.table.end() - width, p.table.end(), 0.0);
-  const KernelSpec table_spec = p.kernel_spec();
-  table_rows(table_spec, p.x.data(), 0, labels, p.tri.data(), p.table.data());
-  std::fill_n(p.table.data() + p.tri[used], width, 0.0);  // the pair (used, 0)
-}
-
 }  // namespace
 
 bool kernel_of(char Ker, Kernel& ker) {
@@ -206,7 +176,6 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
   p.l = shape.L;
   p.nh = shape.Nh;
   p.nvec = used_vectors(shape);
-  p.relabel = -1;
   p.lanes = simd_lanes();
   p.nhp = static_cast<int>((static_cast<std::size_t>(p.nh) + p.lanes - 1) / p.lanes * p.lanes);
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
@@ -276,13 +245,6 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
   p.factored = false;
   p.gauss_diagonals = false;
   p.cauchy_diagonals = false;
-  const int used = p.nvec + (p.m - 1) * p.l;
-  if (p.table_path && !p.root_table && p.nvec >= 1 && used < N) {
-    relabelled_table(p, ks, used);
-    p.parts = 1;
-    p.part_bounds = {0, p.nvec};
-    return;
-  }
   if (p.table_path) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi + 1) / 2 * p.width;
@@ -327,12 +289,6 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
   if (p.nvec < 1) {
     std::fill(sums, sums + 2 * nhp, 0.0);
     return;
-  }
-  if (p.relabel >= 0) {
-    s.perm.assign(perm, perm + p.n);
-    for (std::int32_t& a : s.perm)
-      if (a == p.relabel) a = p.n;
-    perm = s.perm.data();
   }
   if (p.root_table) {
     root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, s.kernel, S);

@@ -93,12 +93,6 @@ struct Plan {
   bool cauchy_diagonals = false;  // direct path, Cauchy along diagonals (cauchy_diagonal_sums)
   bool share_division = false;    // see KernelSpec
   bool last_on_the_fly = false;   // table path, see KernelSpec
-  // Table path with fewer delay vectors than the series has (Shape::vectors):
-  // the kernels end each diagonal with the table entry of the position pair
-  // (n, 0), n = nvec + (m-1) l, which must be zeros; that label is then a
-  // dummy value whose entry is zeroed, the value it held takes label N, and
-  // replicate_part renames it in each permutation. -1: no renaming.
-  int relabel = -1;
   int parts = 1;                  // parts per replicate
   std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
   AlignedVector x;                // the series, n values + lanes of zero padding
@@ -112,9 +106,11 @@ struct Plan {
   TableVector table;              // n (n + 1) / 2 + 1 entries (table path)
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
+  // The table's entry of zeros follows its n rows (table path).
+  std::size_t zero_entry() const { return static_cast<std::size_t>(n) * (n + 1) / 2 * width; }
   KernelSpec kernel_spec() const {
     return {ker,   nh,   nhp, v.data(), param.data(), stride, squarings, root.data(), width, share_division,
-            last_on_the_fly};
+            last_on_the_fly, zero_entry()};
   }
 };
 
@@ -125,7 +121,6 @@ struct Scratch {
   AlignedVector g;     // one diagonal's gathered kernels (table path)
   AlignedVector U, W;  // u and w along the permuted series (factored)
   AlignedVector f;     // one diagonal's coordinate kernels (factored)
-  std::vector<std::int32_t> perm;  // the permutation with Plan::relabel renamed
 };
 
 bool kernel_of(char Ker, Kernel& ker);

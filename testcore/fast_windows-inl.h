@@ -263,7 +263,7 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
                           2 * static_cast<std::size_t>(NI);
   std::int32_t* off = scratch.offsets.reserve(cap);
   RowKeys(ib, s.width);
-  const std::int32_t zero = static_cast<std::int32_t>(TriangleRow(static_cast<std::size_t>(n), 0) * s.width);
+  const std::int32_t zero = static_cast<std::int32_t>(s.zero_entry);
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);

@@ -102,9 +102,9 @@ void agree_on_fewer_vectors(const std::string& target) {
 }
 
 // Every fast path, on fewer delay vectors than the series has: the table
-// (which renames a value to keep its end-of-diagonal entry), the root
-// table, the direct paths, and parts of long series; on every instruction
-// set this processor runs, whose vector widths decide the table's layout.
+// (whose diagonals then end before its last rows), the root table, the
+// direct paths, and parts of long series; on every instruction set this
+// processor runs, whose vector widths decide the table's layout.
 TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
   for_each_target([](const std::string& target) { agree_on_fewer_vectors(target); });
 }
