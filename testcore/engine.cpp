@@ -38,7 +38,6 @@ constexpr double kPairsPerStop = 5e7;
 // the plan for each test's shape, and every buffer is sized per call.
 struct Workspace {
   fast::Plan plan;
-  std::vector<fast::Plan> plans;  // a test over several dimensions: one per dimension
   std::vector<double> sums;
   std::vector<std::int32_t> perms;
   std::vector<fast::Scratch> scratch;  // one per thread of the team, by its index
@@ -52,10 +51,10 @@ void shuffle_indices(UniformRun& draws, std::int32_t* perm, int n) {
 }
 
 // Rows of Q for replicates b0 .. b0 + nb - 1 whose permutations are in
-// perms: the plan's nh statistics of row b at Q + b * stride.
+// perms: the plan's ndims() nh statistics of row b at Q + b * stride.
 void statistics(Workspace& ws, const fast::Plan& plan, const std::int32_t* perms, int nb, int b0, int threads,
                 double* Q, std::size_t stride) {
-  const std::size_t lane_rows = 2 * static_cast<std::size_t>(plan.nhp);
+  const std::size_t lane_rows = plan.sums_size();
   const long long tasks = static_cast<long long>(nb) * plan.parts;
   ws.sums.resize(static_cast<std::size_t>(tasks) * lane_rows);
   if (ws.scratch.size() < static_cast<std::size_t>(threads)) ws.scratch.resize(threads);
@@ -74,16 +73,17 @@ void statistics(Workspace& ws, const fast::Plan& plan, const std::int32_t* perms
 }
 
 // The statistics of the observed series and B - 1 permutations, drawn in
-// batches, for every plan: plan d writes columns d nh .. d nh + nh - 1 of
-// rows of `cols` entries. False when opt.stop ended the test.
-bool all_statistics(const EngineOptions& opt, Workspace& ws, const std::vector<const fast::Plan*>& plans,
-                    Stream& rng, const double* x, int N, double* x1, double* Q, std::size_t cols, int B,
-                    int threads) {
+// batches, into rows of the plan's ndims() nh columns. False when opt.stop
+// ended the test.
+bool all_statistics(const EngineOptions& opt, Workspace& ws, Stream& rng, const double* x, int N, double* x1,
+                    double* Q, int B, int threads) {
+  const fast::Plan& plan = ws.plan;
+  const std::size_t cols = static_cast<std::size_t>(plan.ndims()) * plan.nh;
   std::vector<std::int32_t>& perms = ws.perms;
   const std::size_t per_perm = std::max<std::size_t>(1, static_cast<std::size_t>(N)) * sizeof(std::int32_t);
   const int batch = static_cast<int>(std::clamp<std::size_t>(kPermBytes / per_perm, 1, B));
   perms.resize(static_cast<std::size_t>(batch) * N);
-  const double pairs = (0.5 * static_cast<double>(N) * static_cast<double>(N) + 1) * plans.size();
+  const double pairs = (0.5 * static_cast<double>(N) * static_cast<double>(N) + 1) * plan.ndims();
   const int chunk = static_cast<int>(std::clamp(kPairsPerStop * threads / pairs, 1.0, static_cast<double>(batch)));
   for (int b0 = 0; b0 < B; b0 += batch) {
     const int nb = std::min(batch, B - b0);
@@ -100,9 +100,8 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, const std::vector<c
     }
     for (int r0 = 0; r0 < nb; r0 += chunk) {
       if (opt.stop && opt.stop()) return false;
-      for (std::size_t d = 0; d < plans.size(); ++d)
-        statistics(ws, *plans[d], perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0),
-                   b0 + r0, threads, Q + d * static_cast<std::size_t>(plans[d]->nh), cols);
+      statistics(ws, plan, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0), b0 + r0,
+                 threads, Q, cols);
     }
     if (b0 + nb == B && B > 1) {  // x1 ends holding the last permutation, as with shuffle()
       const std::int32_t* last = perms.data() + static_cast<std::size_t>(nb - 1) * N;
@@ -212,7 +211,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
   }
 
   const Stream before_shuffles = rng;
-  if (!all_statistics(opt, ws, {&ws.plan}, rng, x, N, x1, Q, nh, B, threads))
+  if (!all_statistics(opt, ws, rng, x, N, x1, Q, B, threads))
     return std::numeric_limits<double>::quiet_NaN();
   const double tol = tie_tolerance(N, shape.M, shape.L);
   settle_near_ties(before_shuffles, {shape}, x, Q, h, B, Ker, tol);
@@ -237,17 +236,12 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
   work.Nh = static_cast<int>(std::min<std::size_t>(dims.size() * shape.Nh, 1u << 30));
   const int threads = test_threads(opt, work, B);
   thread_local Workspace ws;
-  ws.plans.resize(dims.size());
-  std::vector<const fast::Plan*> plans;
-  for (std::size_t d = 0; d < dims.size(); ++d) {
-    fast::make_plan(ws.plans[d], ker, x, dimension_shape(shape, dims, d), h, fast::Path::automatic, threads);
-    plans.push_back(&ws.plans[d]);
-  }
+  fast::make_plan(ws.plan, ker, x, shape, dims, h, fast::Path::automatic, threads);
   // No shortcut for M = 1 here: on fewer delay vectors than the series has,
   // its statistic depends on the permutation.
   const std::size_t cols = dims.size() * static_cast<std::size_t>(shape.Nh);
   const Stream before_shuffles = rng;
-  if (!all_statistics(opt, ws, plans, rng, x, N, x1, Q, cols, B, threads))
+  if (!all_statistics(opt, ws, rng, x, N, x1, Q, B, threads))
     return std::numeric_limits<double>::quiet_NaN();
   const double tol = dims_tie_tolerance(shape, dims);
   std::vector<Shape> shapes;

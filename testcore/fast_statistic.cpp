@@ -169,13 +169,21 @@ bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kerne
 
 void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path,
                int threads, long long part_pairs) {
+  make_plan(p, ker, x, shape, std::vector<int>{shape.M}, h, path, threads, part_pairs);
+}
+
+void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const std::vector<int>& dims,
+               const double* h, Path path, int threads, long long part_pairs) {
   const int N = shape.N;
   p.ker = ker;
   p.n = N;
-  p.m = shape.M;
+  p.dims = dims;
+  p.m = dims.back();
   p.l = shape.L;
   p.nh = shape.Nh;
-  p.nvec = used_vectors(shape);
+  Shape largest = shape;
+  largest.M = p.m;
+  p.nvec = used_vectors(largest);
   p.lanes = simd_lanes();
   p.nhp = static_cast<int>((static_cast<std::size_t>(p.nh) + p.lanes - 1) / p.lanes * p.lanes);
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
@@ -184,14 +192,16 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
   std::copy(x, x + N, p.x.begin());
   p.v.assign(nhp, 1.0);
   p.param.assign(nhp, ker == Kernel::cauchy ? 1.0 : -1.0);
-  p.diag.assign(p.nh, 1.0);
+  p.diag.assign(dims.size() * p.nh, 1.0);
   for (int k = 0; k < p.nh; ++k) {
     p.v[k] = kernel_scale(ker, h[k]);  // as the reference forms it
     p.param[k] = ker == Kernel::cauchy ? 1.0 / p.v[k] : -1.0 / p.v[k];
-    double diag = 1.0;
-    for (int c = 0; c < p.m; ++c)
-      diag *= ker == Kernel::cauchy ? 1.0 / (0.0 / p.v[k] + 1.0) : std::exp(-0.0 / p.v[k]);
-    p.diag[k] = diag;
+    for (std::size_t d = 0; d < dims.size(); ++d) {
+      double diag = 1.0;
+      for (int c = 0; c < dims[d]; ++c)
+        diag *= ker == Kernel::cauchy ? 1.0 / (0.0 / p.v[k] + 1.0) : std::exp(-0.0 / p.v[k]);
+      p.diag[d * p.nh + k] = diag;
+    }
   }
   derive_squarings(p);
   p.share_division = denominators_fit(p);
@@ -212,7 +222,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
     KernelSpec trial = p.kernel_spec();
     trial.width = whole;
     trial.last_on_the_fly = true;
-    if (last_on_the_fly_available(trial, p.m, p.l)) {
+    if (std::all_of(dims.begin(), dims.end(), [&](int m) { return last_on_the_fly_available(trial, m, p.l); })) {
       p.width = whole;
       p.last_on_the_fly = true;
     }
@@ -271,7 +281,9 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
   } else {
     for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     p.gauss_diagonals = gauss_diagonals_available(ks);
-    p.cauchy_diagonals = cauchy_diagonals_available(ks, p.m, p.l) && p.share_division;
+    p.cauchy_diagonals = p.share_division && std::all_of(dims.begin(), dims.end(), [&](int m) {
+      return cauchy_diagonals_available(ks, m, p.l);
+    });
     if (p.gauss_diagonals || p.cauchy_diagonals) {
       split_diagonals(p, part_pairs);
     } else {
@@ -284,17 +296,20 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const d
 void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums) {
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
   const KernelSpec ks = p.kernel_spec();
-  double* S = sums;
-  double* W = sums + nhp;
+  double* S = sums;                       // lane row d: dimension d's joint sum
+  double* W = sums + p.dims.size() * nhp;  // lane row d: its cross sum
   if (p.nvec < 1) {
-    std::fill(sums, sums + 2 * nhp, 0.0);
+    std::fill(sums, sums + p.sums_size(), 0.0);
     return;
   }
+  const int first = p.part_bounds[part], end = p.part_bounds[part + 1];
   if (p.root_table) {
-    root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.m, p.l, s.kernel, S);
+    for (std::size_t d = 0; d < p.dims.size(); ++d)
+      root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
   } else if (p.table_path) {
     s.g.resize(static_cast<std::size_t>(p.n) * p.width);
-    diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.m, p.l, s.g.data(), s.kernel, S);
+    for (std::size_t d = 0; d < p.dims.size(); ++d)
+      diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.dims[d], p.l, s.g.data(), s.kernel, S + d * nhp);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
     s.x1.assign(len, 0.0);
@@ -308,59 +323,84 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
         s.W[k * len + t] = p.w[k * len + perm[t]];
       }
     }
-    factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.m, p.l,
-                     p.part_bounds[part], p.part_bounds[part + 1], s.f.data(), S);
+    for (std::size_t d = 0; d < p.dims.size(); ++d)
+      factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.dims[d], p.l, first, end,
+                       s.f.data(), S + d * nhp);
   } else {
     s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
-    if (p.gauss_diagonals) {
-      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1],
-                          s.kernel, S);
-    } else if (p.cauchy_diagonals) {
-      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1],
-                           s.kernel, S);
-    } else {
-      pair_rows(ks, s.x1.data(), p.nvec, p.m, p.l, p.part_bounds[part], p.part_bounds[part + 1], S);
+    for (std::size_t d = 0; d < p.dims.size(); ++d) {
+      const int m = p.dims[d];
+      if (p.gauss_diagonals) {
+        gauss_diagonal_sums(ks, s.x1.data(), p.nvec, m, p.l, first, end, s.kernel, S + d * nhp);
+      } else if (p.cauchy_diagonals) {
+        cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, m, p.l, first, end, s.kernel, S + d * nhp);
+      } else {
+        pair_rows(ks, s.x1.data(), p.nvec, m, p.l, first, end, S + d * nhp);
+      }
     }
   }
-  if (part == 0) cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.m, p.l, s.kernel, W);
+  if (part == 0)
+    for (std::size_t d = 0; d < p.dims.size(); ++d)
+      cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, W + d * nhp);
 }
 
 void finish_row(const Plan& p, const double* const* part_sums, double* Q) {
-  const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+  const std::size_t nhp = static_cast<std::size_t>(p.nhp), nd = p.dims.size();
   const double nv = p.nvec;
-  for (int k = 0; k < p.nh; ++k) {
-    if (p.nvec < 1) {
-      Q[k] = 0.0;  // no delay vector: nothing is added, as in the reference
-      continue;
+  for (std::size_t d = 0; d < nd; ++d) {
+    for (int k = 0; k < p.nh; ++k) {
+      double& q = Q[d * p.nh + k];
+      if (p.nvec < 1) {
+        q = 0.0;  // no delay vector: nothing is added, as in the reference
+        continue;
+      }
+      double S = 0.0;
+      for (int c = 0; c < p.parts; ++c) S += part_sums[c][d * nhp + k];
+      const double J = (p.diag[d * p.nh + k] * nv + 2.0 * S) / (nv * nv);
+      q = J - 2.0 * part_sums[0][(nd + d) * nhp + k] / nv;
     }
-    double S = 0.0;
-    for (int c = 0; c < p.parts; ++c) S += part_sums[c][k];
-    const double J = (p.diag[k] * nv + 2.0 * S) / (nv * nv);
-    Q[k] = J - 2.0 * part_sums[0][nhp + k] / nv;
   }
+}
+
+int fast_sqdist_dims(char Ker, double* Q, const double* x, const Shape& shape, const std::vector<int>& dims,
+                     const double* h, Path path, long long part_pairs) {
+  Kernel ker;
+  const int N = shape.N;
+  Shape largest = shape;
+  largest.M = dims.back();
+  if (!kernel_of(Ker, ker) || !usable(x, N, h, shape.Nh, dims.front(), shape.L, ker) ||
+      !usable(x, N, h, shape.Nh, dims.back(), shape.L, ker)) {
+    for (std::size_t d = 0; d < dims.size(); ++d) {
+      Shape one = shape;
+      one.M = dims[d];
+      one.vectors = used_vectors(largest);
+      shaped_statistic_for(Ker)(Q + d * shape.Nh, x, one, h);
+    }
+    return 0;
+  }
+  Plan p;
+  make_plan(p, ker, x, shape, dims, h, path, 1, part_pairs);
+  std::vector<std::int32_t> perm(N);
+  std::iota(perm.begin(), perm.end(), 0);
+  Scratch s;
+  std::vector<double> sums(static_cast<std::size_t>(p.parts) * p.sums_size());
+  std::vector<const double*> parts(p.parts);
+  for (int c = 0; c < p.parts; ++c) {
+    parts[c] = sums.data() + static_cast<std::size_t>(c) * p.sums_size();
+    replicate_part(p, perm.data(), c, s, sums.data() + static_cast<std::size_t>(c) * p.sums_size());
+  }
+  finish_row(p, parts.data(), Q);
+  return 0;
 }
 
 int fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const double* h, Path path,
                 long long part_pairs) {
   Kernel ker;
-  const int N = shape.N;
-  if (!kernel_of(Ker, ker) || !usable(x, N, h, shape.Nh, shape.M, shape.L, ker))
+  if (!kernel_of(Ker, ker) || !usable(x, shape.N, h, shape.Nh, shape.M, shape.L, ker))
     return shaped_statistic_for(Ker)(Q, x, shape, h);
-  Plan p;
-  make_plan(p, ker, x, shape, h, path, 1, part_pairs);
-  std::vector<std::int32_t> perm(N);
-  std::iota(perm.begin(), perm.end(), 0);
-  Scratch s;
-  std::vector<double> sums(static_cast<std::size_t>(p.parts) * 2 * p.nhp);
-  std::vector<const double*> parts(p.parts);
-  for (int c = 0; c < p.parts; ++c) {
-    parts[c] = sums.data() + static_cast<std::size_t>(c) * 2 * p.nhp;
-    replicate_part(p, perm.data(), c, s, sums.data() + static_cast<std::size_t>(c) * 2 * p.nhp);
-  }
-  finish_row(p, parts.data(), Q);
-  return 0;
+  return fast_sqdist_dims(Ker, Q, x, shape, {shape.M}, h, path, part_pairs);
 }
 
 int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h, Path path,

@@ -2,9 +2,13 @@
 // computed much faster than the reference sqdist_* functions and equal to it
 // up to rounding (relative 1e-12 in the tests).
 //   void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path, int threads);
+//   void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const std::vector<int>& dims,
+//                  const double* h, Path path, int threads);
 //   void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
 //   void finish_row(const Plan& p, const double* const* part_sums, double* Q);
 //   int  fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const double* h, Path path);
+//   int  fast_sqdist_dims(char Ker, double* Q, const double* x, const Shape& shape, const std::vector<int>& dims,
+//                         const double* h, Path path);
 // A permutation only reorders the values, so everything that depends on the
 // multiset of values is computed once per test (the Plan): C1[a][k] = (1/N)
 // sum_j K_k(x[a] - x[j]), looked up through the permutation, and one of
@@ -42,6 +46,11 @@
 //     direct path, faster than any table from about 150 values.
 // The error of either is of the size of the rounding of the reference's own
 // argument -D/v, a few ulp per pair kernel.
+//
+// A plan may hold several embedding dimensions (a test over dims): all of
+// them on the delay vectors of the largest, with C1 and any table computed
+// once; a replicate's sums then hold one lane row per dimension, and its row
+// of Q one block of Nh per dimension.
 //
 // Each value depends only on the sequence of values of the replicate, never
 // on the thread that computes it or on how replicates are grouped: two
@@ -85,6 +94,7 @@ inline constexpr long long kPartPairs = 1 << 20;
 struct Plan {
   Kernel ker = Kernel::gauss;
   int n = 0, m = 1, l = 1, nh = 0, nhp = 0, nvec = 0;
+  std::vector<int> dims;          // ascending embedding dimensions; m is the largest
   std::size_t lanes = 1;
   bool table_path = false;
   bool root_table = false;         // table path with roots only (root_table_available)
@@ -100,7 +110,7 @@ struct Plan {
   int stride = 0, squarings = 0;  // squaring derivations (KernelSpec)
   std::vector<int> root;          // nh
   int width = 0;                  // doubles per table entry (KernelSpec)
-  std::vector<double> diag;       // nh: K_k(0)^M, a diagonal pair's kernel
+  std::vector<double> diag;       // dims.size() nh: K_k(0)^dims[d], a diagonal pair's kernel
   AlignedVector c1;               // n lane rows
   std::vector<std::size_t> tri;   // n: offset of table row hi (table path)
   TableVector table;              // n (n + 1) / 2 + 1 entries (table path)
@@ -108,6 +118,9 @@ struct Plan {
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
   // The table's entry of zeros follows its n rows (table path).
   std::size_t zero_entry() const { return static_cast<std::size_t>(n) * (n + 1) / 2 * width; }
+  int ndims() const { return static_cast<int>(dims.size()); }
+  // Doubles of one part's sums (replicate_part).
+  std::size_t sums_size() const { return 2 * dims.size() * static_cast<std::size_t>(nhp); }
   KernelSpec kernel_spec() const {
     return {ker,   nh,   nhp, v.data(), param.data(), stride, squarings, root.data(), width, share_division,
             last_on_the_fly, zero_entry()};
@@ -137,12 +150,20 @@ bool usable(const double* x, int N, const double* h, int Nh, int M, int L, Kerne
 // sizes the parts (tests use small ones to exercise the split).
 void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path,
                int threads, long long part_pairs = kPartPairs);
+// The plan of a test over the dimensions dims (ascending, at least one;
+// shape.M is ignored): every dimension on the delay vectors of the largest,
+// used_vectors() of shape with M = dims.back(). One dimension is the plan
+// above.
+void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const std::vector<int>& dims,
+               const double* h, Path path, int threads, long long part_pairs = kPartPairs);
 
-// Sums of part `part` of the replicate x[perm[0..N-1]]: sums[0..nhp) the
-// joint pair sum S, and for part 0 sums[nhp..2nhp) the cross sum W.
+// Sums of part `part` of the replicate x[perm[0..N-1]], sums_size() doubles:
+// lane row d (d < ndims()) the joint pair sum S of dims[d], and for part 0
+// lane row ndims() + d the cross sum W of dims[d].
 void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
 
-// Q[0..Nh) from the parts' sums, added in part order.
+// Q[d Nh + k] for each dimension d and bandwidth k from the parts' sums,
+// added in part order.
 void finish_row(const Plan& p, const double* const* part_sums, double* Q);
 
 // The statistic of one series, as sqdist_* computes it (for tests and
@@ -152,5 +173,8 @@ int fast_sqdist(char Ker, double* Q, const double* x, const Shape& shape, const 
                 Path path = Path::automatic, long long part_pairs = kPartPairs);
 int fast_sqdist(char Ker, double* Q, const double* x, int N, const double* h,
                 Path path = Path::automatic, long long part_pairs = kPartPairs);
+// The same over several dimensions (make_plan's): Q[d Nh + k].
+int fast_sqdist_dims(char Ker, double* Q, const double* x, const Shape& shape, const std::vector<int>& dims,
+                     const double* h, Path path = Path::automatic, long long part_pairs = kPartPairs);
 
 }  // namespace testcore::fast

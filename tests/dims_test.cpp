@@ -109,6 +109,45 @@ TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
   for_each_target([](const std::string& target) { agree_on_fewer_vectors(target); });
 }
 
+// One plan over several dimensions: each dimension's block of the row is
+// the reference's statistic of that dimension on the delay vectors of the
+// largest, on every fast path, with M = 1 in the list, a smallest M that
+// leaves many more vectors than are used, and long replicates in parts.
+void agree_over_dims(const std::string& target) {
+  Stream rng;
+  struct Case {
+    int n, L;
+    std::vector<int> dims;
+    long long part_pairs;
+  };
+  const std::vector<Case> cases = {{9, 1, {1, 2}, fast::kPartPairs},
+                                   {40, 2, {1, 3, 5}, fast::kPartPairs},
+                                   {300, 1, {2, 3, 4}, 1000},
+                                   {300, 3, {1, 4}, 3000}};
+  for (const Case& c : cases)
+    for (char ker : {'g', 'c', 'd'})
+      for (int nh : {5, 2}) {
+        const std::vector<double> x = normal_series(rng, c.n);
+        const std::vector<double> h = grid(nh, 0.5, 2.0);
+        const Shape shape{c.n, 99, c.L, nh};
+        const std::size_t cols = c.dims.size() * nh;
+        std::vector<double> ref(cols), fast(cols);
+        for (std::size_t d = 0; d < c.dims.size(); ++d)
+          shaped_statistic_for(ker)(ref.data() + d * nh, x.data(), dimension_shape(shape, c.dims, d), h.data());
+        for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct}) {
+          fast::fast_sqdist_dims(ker, fast.data(), x.data(), shape, c.dims, h.data(), path, c.part_pairs);
+          for (std::size_t i = 0; i < cols; ++i)
+            EXPECT_NEAR(fast[i], ref[i], 1e-12 * (std::fabs(ref[i]) + 1))
+                << target << " Ker " << ker << " N " << c.n << " L " << c.L << " Nh " << nh << " path "
+                << static_cast<int>(path) << " column " << i;
+        }
+      }
+}
+
+TEST(SeveralDimensions, OnePlanGivesEachDimensionsStatistic) {
+  for_each_target([](const std::string& target) { agree_over_dims(target); });
+}
+
 struct Outcome {
   std::vector<double> x1, Q, pval, T;
   double p = 0;
