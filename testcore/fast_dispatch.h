@@ -25,16 +25,16 @@ struct KernelTable {
   void (*factor_c1_rows)(int, int, const double*, const double*, const double*, std::size_t, int, int,
                          int, double*);
   void (*factor_diagonals)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
-                           int, int, int, int, int, double*, double*);
+                           int, const int*, int, int, int, int, double*, double*);
   void (*diagonal_sums)(const KernelSpec&, const double*, const double*, const std::int32_t*, int, int,
                         int, double*, KernelScratch&, double*);
   bool (*last_on_the_fly_available)(const KernelSpec&, int, int);
   bool (*gauss_diagonals_available)(const KernelSpec&);
-  void (*gauss_diagonal_sums)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
-                              double*);
+  void (*gauss_diagonal_sums)(const KernelSpec&, const double*, int, const int*, int, int, int, int,
+                              KernelScratch&, double*);
   bool (*cauchy_diagonals_available)(const KernelSpec&, int, int);
-  void (*cauchy_diagonal_sums)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
-                               double*);
+  void (*cauchy_diagonal_sums)(const KernelSpec&, const double*, int, const int*, int, int, int, int,
+                               KernelScratch&, double*);
   bool (*root_table_available)(const KernelSpec&);
   void (*root_diagonal_sums)(const KernelSpec&, const double*, const std::int32_t*, int, int, int,
                              KernelScratch&, double*);

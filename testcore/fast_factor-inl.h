@@ -51,25 +51,30 @@ void FactorC1RowsImpl(int nh, int nhp, const double* x, const double* u, const d
 // bandwidths and bandwidth k >= kS is the one kS earlier squared kQ times,
 // so only the roots get coordinate kernels and the others are squarings of
 // pair kernels (prod_l g_l^2 = (prod_l g_l)^2). kS = 0: every bandwidth
-// gets its own, for any nh up to kNh (the generic instance).
+// gets its own, for any nh up to kNh (the generic instance). Several
+// dimensions (ascending dims) share the coordinate kernels of a block, each
+// taking its window products from them.
 template <int kNh, int kS, int kQ>
 void FactorDiagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
-                     std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
-                     double* S) {
+                     std::size_t stride, int nvec, const int* dims, int ndims, int l, int d_begin, int d_end,
+                     double* f, double* S) {
   const DF d;
   const int N = static_cast<int>(hn::Lanes(d));
   const int nh = kS > 0 ? kNh : s.nh;
   const int roots = kS > 0 ? kS : nh;
-  VF tot[kNh];
-  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
-  const int reach = (m - 1) * l;
+  // Lane rows of sums per dimension: this diagonal's (acc) and all (tot).
+  const std::size_t sums = static_cast<std::size_t>(ndims) * kNh * N;
+  auto buf = allocate_aligned<double>(2 * sums);
+  double* acc = buf.get();
+  double* tot = acc + sums;
+  std::fill(tot, tot + sums, 0.0);
+  const int reach = (dims[ndims - 1] - 1) * l;
   // Blocks of pairs along a diagonal, so that the coordinate kernels of a
   // block stay in L1 between being formed and being multiplied.
   constexpr int kBlock = 256;
   for (int dd = d_begin; dd < d_end; ++dd) {
     const int count = nvec - dd;
-    VF acc[kNh];
-    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
+    std::fill(acc, acc + sums, 0.0);
     for (int i0 = 0; i0 < count; i0 += kBlock) {
       const int i1 = std::min(count, i0 + kBlock);
       // f[k][t - i0]: the coordinate kernel of positions t and t + dd.
@@ -83,43 +88,49 @@ void FactorDiagonals(const KernelSpec& s, const double* x1, const double* U, con
         }
       }
       // Pair i's kernel is the product of its window f[i], f[i + l], ...
-      const auto body = [&](int i, auto keep) HWY_ATTR {
-        VF kappa[kNh];
+      for (int j = 0; j < ndims; ++j) {
+        const int m = dims[j];
+        double* aj = acc + static_cast<std::size_t>(j) * kNh * N;
+        VF a[kNh];
+        for (int k = 0; k < kNh; ++k) a[k] = hn::Load(d, aj + k * N);
+        const auto body = [&](int i, auto keep) HWY_ATTR {
+          VF kappa[kNh];
 #pragma GCC unroll 8
-        for (int k = 0; k < kNh; ++k) {
-          if (kS == 0 && k >= nh) break;
-          if (kS == 0 || k < kS) {
-            const double* fk = f + k * stride + (i - i0);
-            VF p = hn::LoadU(d, fk);
-            for (int c = 1; c < m; ++c) p = hn::Mul(p, hn::LoadU(d, fk + c * l));
-            kappa[k] = p;
-          } else {
-            VF t = kappa[k - (kS > 0 ? kS : 1)];
+          for (int k = 0; k < kNh; ++k) {
+            if (kS == 0 && k >= nh) break;
+            if (kS == 0 || k < kS) {
+              const double* fk = f + k * stride + (i - i0);
+              VF p = hn::LoadU(d, fk);
+              for (int c = 1; c < m; ++c) p = hn::Mul(p, hn::LoadU(d, fk + c * l));
+              kappa[k] = p;
+            } else {
+              VF t = kappa[k - (kS > 0 ? kS : 1)];
 #pragma GCC unroll 4
-            for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
-            kappa[k] = t;
+              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
+              kappa[k] = t;
+            }
+            a[k] = hn::Add(a[k], keep(kappa[k]));
           }
-          acc[k] = hn::Add(acc[k], keep(kappa[k]));
+        };
+        int i = i0;
+        for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+        if (i < i1) {
+          const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
+          body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
         }
-      };
-      int i = i0;
-      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
-      if (i < i1) {
-        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
+        for (int k = 0; k < kNh; ++k) hn::Store(a[k], d, aj + k * N);
       }
     }
-    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
+    for (std::size_t e = 0; e < sums; e += N)
+      hn::Store(hn::Add(hn::Load(d, tot + e), hn::Load(d, acc + e)), d, tot + e);
   }
-  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
-  for (int k = 0; k < kNh; ++k) hn::Store(tot[k], d, lanes + k * N);
-  ReduceLanes(static_cast<std::size_t>(N), nh, s.nhp, lanes, S);
+  for (int j = 0; j < ndims; ++j)
+    ReduceLanes(static_cast<std::size_t>(N), nh, s.nhp, tot + static_cast<std::size_t>(j) * kNh * N,
+                S + static_cast<std::size_t>(j) * s.nhp);
 }
 
-
-
 using FactorFn = void (*)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
-                          int, int, int, int, int, double*, double*);
+                          int, const int*, int, int, int, int, double*, double*);
 
 struct FactorDiagonalLoops {
   using Fn = FactorFn;
@@ -137,9 +148,9 @@ FactorFn FactorFor(const KernelSpec& s) {
 #endif
 
 void FactorDiagonalsImpl(const KernelSpec& s, const double* x1, const double* U, const double* W,
-                         std::size_t stride, int nvec, int m, int l, int d_begin, int d_end,
-                         double* f, double* S) {
-  FactorFor(s)(s, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
+                         std::size_t stride, int nvec, const int* dims, int ndims, int l, int d_begin,
+                         int d_end, double* f, double* S) {
+  FactorFor(s)(s, x1, U, W, stride, nvec, dims, ndims, l, d_begin, d_end, f, S);
 }
 
 }  // namespace testcore::fast::HWY_NAMESPACE

@@ -113,9 +113,9 @@ void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const dou
 }
 
 void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
-                      std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
-                      double* S) {
-  active().factor_diagonals(s, x1, U, W, stride, nvec, m, l, d_begin, d_end, f, S);
+                      std::size_t stride, int nvec, const int* dims, int ndims, int l, int d_begin, int d_end,
+                      double* f, double* S) {
+  active().factor_diagonals(s, x1, U, W, stride, nvec, dims, ndims, l, d_begin, d_end, f, S);
 }
 
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
@@ -129,18 +129,18 @@ bool last_on_the_fly_available(const KernelSpec& s, int m, int l) {
 
 bool gauss_diagonals_available(const KernelSpec& s) { return active().gauss_diagonals_available(s); }
 
-void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                         int d_end, KernelScratch& scratch, double* S) {
-  active().gauss_diagonal_sums(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
+void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
+                         int d_begin, int d_end, KernelScratch& scratch, double* S) {
+  active().gauss_diagonal_sums(s, x1, nvec, dims, ndims, l, d_begin, d_end, scratch, S);
 }
 
 bool cauchy_diagonals_available(const KernelSpec& s, int m, int l) {
   return active().cauchy_diagonals_available(s, m, l);
 }
 
-void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                          int d_end, KernelScratch& scratch, double* S) {
-  active().cauchy_diagonal_sums(s, x1, nvec, m, l, d_begin, d_end, scratch, S);
+void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
+                          int d_begin, int d_end, KernelScratch& scratch, double* S) {
+  active().cauchy_diagonal_sums(s, x1, nvec, dims, ndims, l, d_begin, d_end, scratch, S);
 }
 
 bool root_table_available(const KernelSpec& s) { return active().root_table_available(s); }

@@ -133,22 +133,26 @@ void factor_c1_rows(int nh, int nhp, const double* x, const double* u, const dou
                     std::size_t stride, int n, int a_begin, int a_end, double* c1);
 // Joint term as pair_rows, over the diagonals j = i + d, d in [d_begin, d_end),
 // for the permuted series x1 with U[k][t], W[k][t] the u, w of x1[t] (needed
-// for the root bandwidths only; s.nh at most kMaxFactorBands). Along a
-// diagonal each coordinate kernel is formed once and serves M pairs.
-// f: scratch of nh rows of `stride` doubles.
+// for the root bandwidths only; s.nh at most kMaxFactorBands), for each of
+// the ndims ascending embedding dimensions dims (S: one lane row each).
+// Along a diagonal each coordinate kernel is formed once and serves M pairs
+// at every dimension. f: scratch of nh rows of `stride` doubles.
 inline constexpr int kMaxFactorBands = 16;
 void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, const double* W,
-                      std::size_t stride, int nvec, int m, int l, int d_begin, int d_end, double* f,
-                      double* S);
+                      std::size_t stride, int nvec, const int* dims, int ndims, int l, int d_begin, int d_end,
+                      double* f, double* S);
 
 // Gaussian joint term on the fly along the diagonals d in [d_begin, d_end),
-// as pair_rows computes it over rows: each squared coordinate difference is
-// formed once and serves M pairs. For kernel settings whose roots are exactly the
-// bandwidths below `stride`, where gauss_diagonals_available says the
+// as pair_rows computes it over rows, for each of the ndims ascending
+// embedding dimensions dims (S: one lane row each): for one dimension each
+// squared coordinate difference is formed once and serves M pairs; for
+// several, each position's coordinate kernel is, and a pair's kernel is the
+// product of its coordinates'. For kernel settings whose roots are exactly
+// the bandwidths below `stride`, where gauss_diagonals_available says the
 // processor's code has the loop. x1 padded as for pair_rows.
 bool gauss_diagonals_available(const KernelSpec& s);
-void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                         int d_end, KernelScratch& scratch, double* S);
+void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
+                         int d_begin, int d_end, KernelScratch& scratch, double* S);
 
 // Cauchy joint term on the fly along the diagonals d in [d_begin, d_end), as
 // pair_rows computes it: each coordinate's denominator 1 + param d^2 is
@@ -156,10 +160,12 @@ void gauss_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m,
 // which needs the product of two pair denominators to be finite for every
 // pair of the series (the caller checks). x1 padded as for pair_rows.
 // Available for M up to 4 and (M - 1) L up to about 900, where the
-// processor's code has the loop.
+// processor's code has the loop. For each of the ndims ascending embedding
+// dimensions dims (the largest one available; S: one lane row each); for
+// several, a pair's kernels at all of them come from one division.
 bool cauchy_diagonals_available(const KernelSpec& s, int m, int l);
-void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                          int d_end, KernelScratch& scratch, double* S);
+void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
+                          int d_begin, int d_end, KernelScratch& scratch, double* S);
 
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M

@@ -323,22 +323,19 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
         s.W[k * len + t] = p.w[k * len + perm[t]];
       }
     }
-    for (std::size_t d = 0; d < p.dims.size(); ++d)
-      factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.dims[d], p.l, first, end,
-                       s.f.data(), S + d * nhp);
+    factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.dims.data(), p.ndims(), p.l, first,
+                     end, s.f.data(), S);
   } else {
     s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
     for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
     std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
-    for (std::size_t d = 0; d < p.dims.size(); ++d) {
-      const int m = p.dims[d];
-      if (p.gauss_diagonals) {
-        gauss_diagonal_sums(ks, s.x1.data(), p.nvec, m, p.l, first, end, s.kernel, S + d * nhp);
-      } else if (p.cauchy_diagonals) {
-        cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, m, p.l, first, end, s.kernel, S + d * nhp);
-      } else {
-        pair_rows(ks, s.x1.data(), p.nvec, m, p.l, first, end, S + d * nhp);
-      }
+    if (p.gauss_diagonals) {
+      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
+    } else if (p.cauchy_diagonals) {
+      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
+    } else {
+      for (std::size_t d = 0; d < p.dims.size(); ++d)
+        pair_rows(ks, s.x1.data(), p.nvec, p.dims[d], p.l, first, end, S + d * nhp);
     }
   }
   if (part == 0)
