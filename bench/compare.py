@@ -3,13 +3,14 @@
 are stated for (M = 3, L = 1, Nh = 5, B = 100), printing each goal with its
 measured ratio and "meets" or "MISSES", for each instruction set measured.
 
-    bench/compare.py [BUILD_DIR] [--quick] [--build] [--targets=avx512,avx2]
+    bench/compare.py [BUILD_DIR] [--quick] [--build] [--dims-only] [--targets=avx512,avx2]
 
 BUILD_DIR (default: build) holds engine_bench, orvith_data and orvith_power
 in BUILD_DIR/bin. The instruction sets are capped with ORVITH_TARGET; by
 default those of avx512 and avx2 the processor runs (--targets=all: every one
 it runs). --quick: fewer repetitions (about half the run time, noisier).
 --build: also time a fresh Release build of the two programs on two cores.
+--dims-only: only the test over several dimensions (a minute or two).
 
 Goals, single thread unless stated:
   - a whole test in process (engine_bench, Google Benchmark) at N = 100 and
@@ -25,6 +26,8 @@ Goals, single thread unless stated:
   - a default orvith_power run (Nsim = 1000) on one thread, against the
     reference at a smaller Nsim scaled to 1000 (its cost is linear in Nsim),
     and on all cores against one thread;
+  - a whole test over the dimensions 2, 3, 4 (engine_bench BM_dims) at
+    N = 100 and N = 2000 against a single test at M = 4;
   - with --build, the build of the programs in a fresh build directory,
     pinned to two cores (the configure step is not timed).
 Whole runs alternate the engines and keep the best time of each, since the
@@ -170,6 +173,17 @@ def in_process(target, env, reps, ref5000, mem5000):
             print(f"  N = {n:4d} {name:8s} M = 3 {base * 1e6:7.3f} ns a pair   " + "   ".join(cells))
 
 
+def several_dims(target, env, reps):
+    times, context = engine_bench("BM_dims/", env, reps)
+    print(f"\n== [{target}] a test over the dimensions 2, 3, 4 against one at M = 4 (engine_bench"
+          f" BM_dims, kernels {context.get('simd_target')}, B = 100, Nh = 5, one thread)")
+    for n in (100, 2000):
+        for _, name in KERNELS:
+            one, several = times[f"BM_dims/one/{name}/{n}"], times[f"BM_dims/several/{name}/{n}"]
+            print(f"  N = {n:4d} {name:8s} M = 4 {one:8.3f} ms   2,3,4 {several:8.3f} ms   ratio"
+                  f" {goal(target, f'N = {n} {name} dims 2,3,4 / M = 4', several / one, 1.5, True)}")
+
+
 def whole_processes(target, env, rounds, path100):
     data = os.path.join(BIN, "orvith_data")
     best = interleaved({"ref": ([data, path100, "--engine=reference"], env, 1),
@@ -237,6 +251,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer repetitions")
     parser.add_argument("--build", dest="fresh", action="store_true",
                         help="also time a fresh build of the programs on two cores")
+    parser.add_argument("--dims-only", action="store_true", help="only the test over several dimensions")
     parser.add_argument("--targets", default="avx512,avx2",
                         help="ORVITH_TARGET values to measure, among those the processor runs; all: every one")
     opts = parser.parse_args()
@@ -250,6 +265,10 @@ def main():
     print(f"host: {os.cpu_count()} cores, load average {'/'.join(f'{x:.2f}' for x in load())};"
           f" build: {opts.build}; the processor runs {', '.join(dict.fromkeys(runs))};"
           f" measuring {', '.join(targets)}")
+    if opts.dims_only:
+        for t in targets:
+            several_dims(t, target_env(t), reps)
+        return
     tmp = tempfile.mkdtemp(prefix="orvith_compare_")
     path100, path5000 = series_file(tmp, 100), series_file(tmp, 5000)
 
@@ -259,6 +278,7 @@ def main():
         env = target_env(t)
         mem5000 = {name: run(data_args(path5000, ker, 100, "fast", 1), env)[1] for ker, name in KERNELS}
         in_process(t, env, reps, ref5000, mem5000)
+        several_dims(t, env, reps)
         whole_processes(t, env, 3 * rounds, path100)
     power(targets, ref_rounds, ref_nsim)
     if opts.fresh:
