@@ -50,7 +50,12 @@
 // A plan may hold several embedding dimensions (a test over dims): all of
 // them on the delay vectors of the largest, with C1 and any table computed
 // once; a replicate's sums then hold one lane row per dimension, and its row
-// of Q one block of Nh per dimension.
+// of Q one block of Nh per dimension. The direct path computes them in one
+// pass along each diagonal: each position's coordinate kernels (Gaussian,
+// double exponential) or denominators (Cauchy) serve every dimension, a
+// pair's kernel at dimension m being the product over the first m of its
+// window (for the Cauchy kernel, all of a pair's dimensions come from one
+// division). The tables are read once per dimension.
 //
 // Each value depends only on the sequence of values of the replicate, never
 // on the thread that computes it or on how replicates are grouped: two
