@@ -360,7 +360,8 @@ void CauchyDiagonalsDims(const KernelSpec& s, const double* x1, int nvec, const 
           }
           for (; t < n; t += lanes) {
             const auto mask = hn::FirstN(d, static_cast<std::size_t>(n - t));
-            add_dims(a, k, t, hn::Div(one, window(k, t)), [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
+            const auto keep = [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); };
+            add_dims(a, k, t, hn::Div(one, window(k, t)), keep);
           }
         }
         for (int c = 0; c < kM; ++c) {
