@@ -112,7 +112,8 @@ TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
 // One plan over several dimensions: each dimension's block of the row is
 // the reference's statistic of that dimension on the delay vectors of the
 // largest, on every fast path, with M = 1 in the list, a smallest M that
-// leaves many more vectors than are used, and long replicates in parts.
+// leaves many more vectors than are used, and long replicates in parts; the
+// grids give roots every bandwidth, every other one, or the first alone.
 void agree_over_dims(const std::string& target) {
   Stream rng;
   struct Case {
@@ -126,9 +127,9 @@ void agree_over_dims(const std::string& target) {
                                    {300, 3, {1, 4}, 3000}};
   for (const Case& c : cases)
     for (char ker : {'g', 'c', 'd'})
-      for (int nh : {5, 2}) {
+      for (const auto& [nh, hmin, hmax] : {std::tuple{5, 0.5, 2.0}, {2, 0.5, 2.0}, {5, 1.0, 2.0}}) {
         const std::vector<double> x = normal_series(rng, c.n);
-        const std::vector<double> h = grid(nh, 0.5, 2.0);
+        const std::vector<double> h = grid(nh, hmin, hmax);
         const Shape shape{c.n, 99, c.L, nh};
         const std::size_t cols = c.dims.size() * nh;
         std::vector<double> ref(cols), fast(cols);
@@ -138,8 +139,8 @@ void agree_over_dims(const std::string& target) {
           fast::fast_sqdist_dims(ker, fast.data(), x.data(), shape, c.dims, h.data(), path, c.part_pairs);
           for (std::size_t i = 0; i < cols; ++i)
             EXPECT_NEAR(fast[i], ref[i], 1e-12 * (std::fabs(ref[i]) + 1))
-                << target << " Ker " << ker << " N " << c.n << " L " << c.L << " Nh " << nh << " path "
-                << static_cast<int>(path) << " column " << i;
+                << target << " Ker " << ker << " N " << c.n << " L " << c.L << " Nh " << nh << " hmin " << hmin
+                << " path " << static_cast<int>(path) << " column " << i;
         }
       }
 }
