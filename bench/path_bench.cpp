@@ -5,8 +5,8 @@
 // A path a kernel does not have (the root table for the Cauchy kernel)
 // falls back to the next one, as make_plan does. bench/crossovers.py runs it
 // per instruction set and prints, per length, the fastest path beside the
-// automatic choice: the crossovers in fast_statistic.h (kTableBytes,
-// kRootTableBytes, kDoubexpTableUpTo) come from these rows.
+// automatic choice: the crossovers in fast_statistic.h (crossovers()) come
+// from these rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

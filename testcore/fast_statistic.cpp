@@ -150,6 +150,12 @@ void share_c1_among_equal_values(Plan& p) {
 
 }  // namespace
 
+Crossovers crossovers(Kernel ker, std::size_t lanes) {
+  constexpr std::size_t MB = std::size_t{1} << 20;
+  if (lanes >= 8) return {MB, ker == Kernel::gauss ? 4 * MB : 0};
+  return {ker == Kernel::gauss ? MB : 8 * MB, ker == Kernel::gauss ? 8 * MB : 0};
+}
+
 bool kernel_of(char Ker, Kernel& ker) {
   const KernelInfo* k = kernel_info(Ker);
   if (k != nullptr) ker = k->kernel;
@@ -238,12 +244,11 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
   const std::size_t root_doubles = pairs * static_cast<std::size_t>(p.stride);
   constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
   const bool roots_possible = root_table_available(ks) && entries * static_cast<std::size_t>(p.stride) < kOffsets;
-  // Crossovers measured on the development machine (kTableBytes and below).
-  const bool full_fits = full_doubles * sizeof(double) <= kTableBytes &&
-                         (ker != Kernel::doubexp || N <= kDoubexpTableUpTo);
+  const Crossovers cross = crossovers(ker, p.lanes);
+  const bool full_fits = full_doubles * sizeof(double) <= cross.table_bytes;
   p.root_table = roots_possible && (path == Path::root_table ||
-                                    (path == Path::automatic && ker == Kernel::gauss && !full_fits &&
-                                     root_doubles * sizeof(double) <= kRootTableBytes));
+                                    (path == Path::automatic && !full_fits &&
+                                     root_doubles * sizeof(double) <= cross.root_table_bytes));
   p.table_path = p.root_table || (entries * static_cast<std::size_t>(p.width) < kOffsets &&
                                   (path == Path::table || (path == Path::automatic && full_fits)));
   if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1

@@ -12,16 +12,17 @@
 // A permutation only reorders the values, so everything that depends on the
 // multiset of values is computed once per test (the Plan): C1[a][k] = (1/N)
 // sum_j K_k(x[a] - x[j]), looked up through the permutation, and one of
-//   - Path::table, up to about 250 values (Cauchy 360): a table of
+//   - Path::table, for short series (see Crossovers): a table of
 //     per-coordinate kernels K_k(x[a] - x[b]) over all value pairs a < b
-//     (under 1 MB), so that a replicate needs loads and multiplications and
+//     (in cache), so that a replicate needs loads and multiplications and
 //     no exponential; along a diagonal of pairs the M-coordinate products are
 //     sliding-window products. For the Cauchy kernel with one bandwidth past
 //     whole vectors (five on AVX2) that bandwidth is left out of the table
 //     and its windows are divided out along the diagonals instead, which
 //     halves the table;
-//   - Path::root_table, Gaussian up to 1000 values: the same for the root
-//     bandwidths only (below), one double per pair (under 4 MB, in L3);
+//   - Path::root_table, Gaussian series up to about 1000 values (1400 on
+//     AVX2): the same for the root bandwidths only (below), one double per
+//     pair (in L3);
 //   - Path::direct beyond: only O(N) numbers, the pair kernels evaluated on
 //     the fly with a vectorised exponential (Cauchy: a division), along
 //     diagonals so that each coordinate difference serves M pairs; for the
@@ -81,14 +82,22 @@ namespace testcore::fast {
 
 enum class Path { automatic, table, root_table, direct };
 
-// Largest full table (table path); it then stays in the L2 cache.
-inline constexpr std::size_t kTableBytes = std::size_t{1} << 20;
-// Largest root table (root table path, lanes along the diagonals); it then
-// stays in the L3 cache, and the direct path is faster beyond.
-inline constexpr std::size_t kRootTableBytes = std::size_t{4} << 20;
-// Up to this length the double exponential takes the full table; beyond it,
-// its factored direct path, which then beats any table.
-inline constexpr int kDoubexpTableUpTo = 150;
+// Where the automatic path changes: the largest full table and the largest
+// root table (Gaussian and double exponential) the plan builds, per kernel
+// and vector width. A table pays while it stays in cache; the direct loops
+// run about twice as fast with 8 lanes (AVX-512) as with 4 (AVX2), while the
+// table loops, bound by their loads, do not, so with fewer lanes tables pay
+// up to longer series. Measured with bench/crossovers.py on both:
+//   8 lanes: full tables to 1 MB (about 180 values), the Gaussian's root
+//     table to 4 MB (about 1000);
+//   fewer: the Gaussian's full table to 1 MB (250 values), its root table
+//     to 8 MB (1400); the Cauchy and double exponential tables to 8 MB
+//     (700), where they beat the direct loops by 1.4 to 2 times.
+struct Crossovers {
+  std::size_t table_bytes;
+  std::size_t root_table_bytes;
+};
+Crossovers crossovers(Kernel ker, std::size_t lanes);
 
 // Pairs per part of a long replicate: a few milliseconds of work, fine
 // enough to keep many threads busy on one replicate, coarse enough that the
