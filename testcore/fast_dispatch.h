@@ -27,7 +27,7 @@ struct KernelTable {
   void (*factor_diagonals)(const KernelSpec&, const double*, const double*, const double*, std::size_t,
                            int, const int*, int, int, int, int, double*, double*);
   void (*diagonal_sums)(const KernelSpec&, const double*, const double*, const std::int32_t*, int, int,
-                        int, double*, KernelScratch&, double*);
+                        int, KernelScratch&, double*);
   bool (*last_on_the_fly_available)(const KernelSpec&, int, int);
   bool (*gauss_diagonals_available)(const KernelSpec&);
   void (*gauss_diagonal_sums)(const KernelSpec&, const double*, int, const int*, int, int, int, int,

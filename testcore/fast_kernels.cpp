@@ -119,8 +119,8 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
 }
 
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                   int nvec, int m, int l, double* g, KernelScratch& scratch, double* S) {
-  active().diagonal_sums(s, table, x, perm, nvec, m, l, g, scratch, S);
+                   int nvec, int m, int l, KernelScratch& scratch, double* S) {
+  active().diagonal_sums(s, table, x, perm, nvec, m, l, scratch, S);
 }
 
 bool last_on_the_fly_available(const KernelSpec& s, int m, int l) {

@@ -169,20 +169,19 @@ void cauchy_diagonal_sums(const KernelSpec& s, const double* x1, int nvec, const
 
 // Joint term from the table: S as above over all pairs i < j < nvec, for the
 // series x[perm[0]], x[perm[1]], ... Along a diagonal j = i + d the M
-// coordinate kernels of a pair are a window of one gathered sequence, so
-// each table row is loaded once and serves M pairs. The table holds one
-// entry of zeros at s.zero_entry. g: scratch of
-// (nvec + (m-1) l) * nhp doubles, 64-byte aligned. x (n values) is read
-// for last_on_the_fly only.
+// coordinate kernels of a pair are a window of one gathered sequence (the
+// diagonal's positions taken by residue class modulo L), so each table row
+// is loaded once and serves M pairs. The table holds one entry of zeros at
+// s.zero_entry. x (n values) is read for last_on_the_fly only.
 void diagonal_sums(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                   int nvec, int m, int l, double* g, KernelScratch& scratch, double* S);
+                   int nvec, int m, int l, KernelScratch& scratch, double* S);
 
 // Whether diagonal_sums takes a table with last_on_the_fly for these
 // settings: the Cauchy kernel with one bandwidth past whole vectors (the
-// default five on AVX2) and L = 1, M = 2 or 3. Entries then hold whole
+// default five on AVX2) and M = 2, 3 or 4. Entries then hold whole
 // vectors only, half the bytes of a padded lane row for five bandwidths; the
 // table loop is bound by its loads from L2, and the last bandwidth's
-// divisions (one per window, lanes along N diagonals) run beside them.
+// divisions (one per window, lanes along as many diagonals) run beside them.
 // Needs s.share_division (a window's denominator stays finite).
 bool last_on_the_fly_available(const KernelSpec& s, int m, int l);
 

@@ -23,12 +23,12 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   const std::size_t len = static_cast<std::size_t>(n + N);
   double* g = scratch.values.reserve(kS * len);
   std::fill(g, g + kS * len, 1.0);
-  RowKeys(ib, kS);
+  RowKeys(ib, n, 1, kS);  // positions in their order (one class)
   VF tot[kNh];
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    ChunkOffsets(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
+    ClassOffsets(ib, n, 1, 1, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; the separator unread)
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];

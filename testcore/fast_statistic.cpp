@@ -312,9 +312,8 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     for (std::size_t d = 0; d < p.dims.size(); ++d)
       root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
   } else if (p.table_path) {
-    s.g.resize(static_cast<std::size_t>(p.n) * p.width);
     for (std::size_t d = 0; d < p.dims.size(); ++d)
-      diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.dims[d], p.l, s.g.data(), s.kernel, S + d * nhp);
+      diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
   } else if (p.factored) {
     const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
     s.x1.assign(len, 0.0);

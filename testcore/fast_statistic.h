@@ -145,7 +145,6 @@ struct Plan {
 struct Scratch {
   KernelScratch kernel;  // the kernel loops' own
   AlignedVector x1;    // the permuted series, padded (direct path)
-  AlignedVector g;     // one diagonal's gathered kernels (table path)
   AlignedVector U, W;  // u and w along the permuted series (factored)
   AlignedVector f;     // one diagonal's coordinate kernels (factored)
 };

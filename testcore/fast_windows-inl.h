@@ -12,23 +12,25 @@ namespace testcore::fast::HWY_NAMESPACE {
 // the additions from waiting on each other. kC vectors per lane row; with
 // kExtra, tot[kC] also sums the last vector's products squared q times
 // (bandwidths past the table's width), with one multiply-add when q = 1.
-// For M = 3 two windows share a product of two rows: windows i and i + 1
-// (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}), three
-// multiplications instead of four.
+// Neighbouring windows share products of two rows: for M = 3, windows i and
+// i + 1 (i even) are (r_i r_{i+1}) r_{i+2} and r_{i+1} (r_{i+2} r_{i+3}),
+// three multiplications instead of four; for M = 4, window i is
+// (r_i r_{i+1}) (r_{i+2} r_{i+3}), one new pair product per window.
 // With kLast, *last also sums the Cauchy kernel's last bandwidth over the
-// windows of the diagonals la->e + lane, one vector of N diagonals per
+// windows of the diagonals la->e + lane, one vector of lanes diagonals per
 // position t < la->steps (LastAcross). Its division waits for no table
 // load, so it runs while the loads do.
 struct LastAcross {
   const double* x1;  // the permuted series, +inf from position n on
-  int e, steps;      // first diagonal; positions of its windows
+  int e, steps, l;   // first diagonal; positions of its windows; the lag
   double param;
 };
 
 template <int kM, int kC, bool kExtra, bool kSquareOnce, bool kLast>
 HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, int count, int q, VF* tot,
                            const LastAcross* la, VF* last) {
-  const std::size_t N = hn::Lanes(d);
+  static_assert(kM >= 2 && kM <= 4);
+  const std::size_t lanes = hn::Lanes(d);
   const VF unit = hn::Set(d, 1.0);
   // The last bandwidth: coordinate denominators 1 + param d^2 of the pairs
   // (t, t + e + lane); a pair reaching past the series has an infinite one
@@ -38,21 +40,27 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
     const VF diff = hn::Sub(hn::Set(d, la->x1[t]), hn::LoadU(d, la->x1 + t + la->e));
     return hn::MulAdd(hn::Mul(diff, diff), lparam, unit);
   };
-  VF lprev = unit, lpair = unit;  // the denominator at t + M - 2; M = 3: times the one before
+  // With L = 1 the window's kM denominators slide along (dens[c] at lt + c);
+  // otherwise each window forms its own.
+  VF dens[kM];
+  for (int c = 0; c < kM; ++c) dens[c] = unit;
   int lt = 0;
   if constexpr (kLast) {
-    lprev = den_at(0);
-    if constexpr (kM == 3) {
-      const VF d1 = den_at(1);
-      lpair = hn::Mul(lprev, d1);
-      lprev = d1;
-    }
+    if (la->l == 1)
+      for (int c = 0; c + 1 < kM; ++c) dens[c + 1] = den_at(c);
   }
   const auto last_step = [&]() HWY_ATTR {  // the windows at position lt
-    const VF dn = den_at(lt + kM - 1);
-    *last = hn::Add(*last, hn::Div(unit, hn::Mul(kM == 3 ? lpair : lprev, dn)));
-    if constexpr (kM == 3) lpair = hn::Mul(lprev, dn);
-    lprev = dn;
+    VF prod;
+    if (la->l == 1) {
+      for (int c = 0; c + 1 < kM; ++c) dens[c] = dens[c + 1];
+      dens[kM - 1] = den_at(lt + kM - 1);
+      prod = dens[0];
+      for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, dens[c]);
+    } else {
+      prod = den_at(lt);
+      for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, den_at(lt + c * la->l));
+    }
+    *last = hn::Add(*last, hn::Div(unit, prod));
     ++lt;
   };
   (void)last_step;
@@ -61,7 +69,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
   // extras are squared once) do not wait on each other; four where the
   // registers allow.
   constexpr int kSets = kC == 1 ? 4 : 2;
-  VF acc[kSets][kA], prev[kC], pair[kC];
+  VF acc[kSets][kA], prev[kC], pair[kC], pair2[kC];
   for (int u = 0; u < kSets; ++u)
     for (int c = 0; c < kA; ++c) acc[u][c] = hn::Zero(d);
   const auto add = [&](VF* a, int c, VF kappa) HWY_ATTR {
@@ -84,12 +92,12 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       a[c] = hn::MulAdd(x, y, a[c]);
     }
   };
-  for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * N);
+  for (int c = 0; c < kC; ++c) prev[c] = hn::Load(d, base + off[0] + c * lanes);
   int i = 0;
   if constexpr (kM == 3) {
     // pair = r_i r_{i+1}, prev = r_{i+1}
     for (int c = 0; c < kC; ++c) {
-      const VF g = hn::Load(d, base + off[1] + c * N);
+      const VF g = hn::Load(d, base + off[1] + c * lanes);
       pair[c] = hn::Mul(prev[c], g);
       prev[c] = g;
     }
@@ -97,7 +105,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       const double* r2 = base + off[j + 2];
       const double* r3 = base + off[j + 3];
       for (int c = 0; c < kC; ++c) {
-        const VF g2 = hn::Load(d, r2 + c * N), g3 = hn::Load(d, r3 + c * N);
+        const VF g2 = hn::Load(d, r2 + c * lanes), g3 = hn::Load(d, r3 + c * lanes);
         const VF next = hn::Mul(g2, g3);
         add_product(a0, c, pair[c], g2);
         add_product(a1, c, prev[c], next);
@@ -107,10 +115,10 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
     };
     const auto one = [&](int j, VF* a) HWY_ATTR {  // window j, the last
       const double* r2 = base + off[j + 2];
-      for (int c = 0; c < kC; ++c) add_product(a, c, pair[c], hn::Load(d, r2 + c * N));
+      for (int c = 0; c < kC; ++c) add_product(a, c, pair[c], hn::Load(d, r2 + c * lanes));
     };
-    if constexpr (kLast) {  // N table windows, then one position of the last bandwidth
-      const int block = static_cast<int>(N);  // even (LastOnTheFlyAvailableImpl)
+    if constexpr (kLast) {  // lanes table windows, then one position of the last bandwidth
+      const int block = static_cast<int>(lanes);  // even (LastOnTheFlyAvailableImpl)
       for (; i + block <= count && lt < la->steps; i += block) {
 #pragma GCC unroll 8
         for (int u = 0; u < block; u += 2) two(i + u, acc[u % kSets], acc[(u + 1) % kSets]);
@@ -130,16 +138,32 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
     }
     if (i < count) one(i, acc[kSets - 1]);
   } else {
+    if constexpr (kM == 4) {
+      // pair = r_i r_{i+1}, pair2 = r_{i+1} r_{i+2}, prev = r_{i+2}
+      for (int c = 0; c < kC; ++c) {
+        const VF g1 = hn::Load(d, base + off[1] + c * lanes), g2 = hn::Load(d, base + off[2] + c * lanes);
+        pair[c] = hn::Mul(prev[c], g1);
+        pair2[c] = hn::Mul(g1, g2);
+        prev[c] = g2;
+      }
+    }
     const auto step = [&](int j, VF* a) HWY_ATTR {
       const double* r = base + off[j + kM - 1];  // the last row of pair j's window
       for (int c = 0; c < kC; ++c) {
-        const VF g = hn::Load(d, r + c * N);
-        add_product(a, c, prev[c], g);
+        const VF g = hn::Load(d, r + c * lanes);
+        if constexpr (kM == 2) {
+          add_product(a, c, prev[c], g);
+        } else {
+          const VF next = hn::Mul(prev[c], g);
+          add_product(a, c, pair[c], next);
+          pair[c] = pair2[c];
+          pair2[c] = next;
+        }
         prev[c] = g;
       }
     };
     if constexpr (kLast) {
-      const int block = static_cast<int>(N);
+      const int block = static_cast<int>(lanes);
       for (; i + block <= count && lt < la->steps; i += block) {
 #pragma GCC unroll 8
         for (int u = 0; u < block; ++u) step(i + u, acc[u % kSets]);
@@ -194,122 +218,187 @@ HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n, KernelScratc
   return {buf, buf + capacity, buf + 2 * capacity, buf + 3 * capacity, len};
 }
 
-// With a = perm[t], row[t] = a (a + 1) / 2 width and col[t] = a width, the
-// table offset of the pair (perm[t], perm[u]) is
+// The keys of the positions in class order: position t = r + k l (r < l,
+// the residue class of t modulo the lag) at index r (n / l) + min(r, n % l) + k,
+// with a = perm[t], row = a (a + 1) / 2 width and col = a width. The table
+// offset of the pair (perm[t], perm[u]) is then
 //   max(row[t] + col[u], row[u] + col[t]),
 // because the row start grows at least as fast as the column (TriangleRow):
 // the larger sum is the larger value's row. No multiplication per pair.
-HWY_INLINE void RowKeys(const IndexBuffers& ib, int width) {
-  for (std::size_t t = 0; t < ib.len; ++t) {
-    const std::size_t a = static_cast<std::size_t>(ib.perm[t]);
-    ib.row[t] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
-    ib.col[t] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
-  }
+HWY_INLINE void RowKeys(const IndexBuffers& ib, int n, int l, int width) {
+  std::size_t i = 0;
+  for (int r = 0; r < std::min(l, n); ++r)
+    for (int t = r; t < n; t += l, ++i) {
+      const std::size_t a = static_cast<std::size_t>(ib.perm[t]);
+      ib.row[i] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
+      ib.col[i] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
+    }
+  std::fill(ib.row + i, ib.row + ib.len, 0);
+  std::fill(ib.col + i, ib.col + ib.len, 0);
 }
 
-// The table offsets of the pairs (perm[t], perm[t + dd]), t < n - dd, for
-// the diagonals dd in [d_begin, d_end) of a series of n positions, laid end
-// to end in off, each followed by `zero` (and up to a vector past the last).
-// A vector of positions t at a time, for all diagonals, so that its keys
-// are loaded once: half the loads of one diagonal at a time. A
-// diagonal's last vector runs past its end into the next diagonal's first
-// one, which is written later (positions from the last vector down to the
-// first), and the separators last of all.
-HWY_INLINE void ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
-                             std::int32_t* off) {
+// The table offsets of the position pairs (t, t + dd) of the diagonals dd in
+// [d_begin, d_end) of a series of n positions, class by class: the pairs of
+// class r (t = r, r + l, r + 2l, ... < n - dd), then `zero` (the table's
+// entry of zeros). The m coordinates of a pair of delay vectors are then m
+// consecutive offsets, and every window of m that crosses a class's end
+// holds `zero` and adds exactly 0; a class with no window of m is left out.
+// Each class is contiguous in the keys (RowKeys), and so is its partner
+// class (t + dd): vectors of whole loads. Returns the offsets written; up to
+// a vector past them is overwritten.
+HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_begin, int d_end,
+                            std::int32_t zero, std::int32_t* off) {
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
-  for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
-    const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
-    std::int32_t* o = off + t0;
-    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
-      const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
-      const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
-      hn::StoreU(hn::Max(ab, ba), di, o);
-      o += n - dd + 1;
+  // Kept up to date without divisions (a replicate has hundreds of classes):
+  // class r of the series holds q + (r < rem) positions; class r of
+  // diagonal dd holds dq + (r < dr) pairs; class 0's partner class is pc, pc
+  // entries later, shifted by ps.
+  const int q = n / l, rem = n % l;
+  int dq = (n - d_begin) / l, dr = (n - d_begin) % l, pc = d_begin % l, ps = d_begin / l;
+  int o = 0;
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    int a = 0, rp = pc, b = pc * q + std::min(pc, rem) + ps;  // class r's keys, its partner's
+    for (int r = 0; r < l; ++r) {
+      const int len = dq + (r < dr ? 1 : 0);
+      if (len < m) break;  // (the classes' lengths do not grow with r)
+      for (int k = 0; k < len; k += NI) {
+        const auto ab = hn::Add(hn::LoadU(di, ib.row + a + k), hn::LoadU(di, ib.col + b + k));
+        const auto ba = hn::Add(hn::LoadU(di, ib.row + b + k), hn::LoadU(di, ib.col + a + k));
+        hn::StoreU(hn::Max(ab, ba), di, off + o + k);
+      }
+      o += len;
+      off[o++] = zero;
+      a += q + (r < rem ? 1 : 0);
+      if (++rp == l) {
+        rp = 0;
+        b = ps + 1;
+      } else {
+        b += q + (rp - 1 < rem ? 1 : 0);
+      }
+    }
+    if (dr-- == 0) {
+      dr = l - 1;
+      --dq;
+    }
+    if (++pc == l) {
+      pc = 0;
+      ++ps;
     }
   }
-  std::int32_t* o = off;
-  for (int dd = d_begin; dd < d_end; ++dd) {
-    o += n - dd;
-    *o++ = zero;
+  return o;
+}
+
+// The diagonals dd in [1, nvec) in chunks, as ClassOffsets lays them out in
+// off: about kChunk offsets (16 KB, in L1) at a time, or `group` diagonals
+// at a time when group > 0; sum(windows, first diagonal) for each. The
+// chunks depend on the shape alone.
+inline constexpr int kChunk = 4096;
+HWY_INLINE std::size_t ChunkCapacity(int n, int l, int group) {
+  const std::size_t diagonal = static_cast<std::size_t>(n) + static_cast<std::size_t>(l);
+  return (group > 0 ? static_cast<std::size_t>(group) * diagonal : kChunk + diagonal) + 2 * hn::Lanes(DI());
+}
+template <class Sum>
+HWY_INLINE void ForChunks(const IndexBuffers& ib, int n, int nvec, int m, int l, int group, std::int32_t zero,
+                          std::int32_t* off, Sum sum) {
+  int len = 0, first = 1;
+  for (int dd = 1; dd < nvec; ++dd) {
+    len += n - dd + l;  // at most: the diagonal's pairs and its separators
+    if ((group > 0 ? dd + 1 - first == group : len >= kChunk) || dd + 1 == nvec) {
+      const int written = ClassOffsets(ib, n, m, l, first, dd + 1, zero, off);
+      sum(written - (m - 1), first);
+      len = 0;
+      first = dd + 1;
+    }
   }
 }
 
-// Table path for L = 1 and M = 2 or 3: per diagonal j = i + dd, the table
-// offsets of (perm[t], perm[t + dd]), computed as vectors, then the window
-// sum. The diagonals' offsets are laid end to end, each followed by the
-// offset of the table's zero entry (its last): every window
-// that crosses from one diagonal into the next holds it and adds exactly 0,
-// so one long window sum serves many short diagonals (a short series has
-// a hundred diagonals of a few dozen pairs).
+// Table path for M = 2, 3 or 4 and any L: per chunk of diagonals the table
+// offsets of the pairs, then one window sum over the chunk (a short series
+// has a hundred diagonals of a few dozen pairs each: one long window sum
+// serves them all).
 // With kLast (last_on_the_fly) the Cauchy kernel's last bandwidth is not in
 // the table: its window products 1 / prod_c (1 + param d_c^2) come from the
-// permuted values x[perm[t]], with the lanes of a vector along N diagonals
-// (LastAcross), and a chunk is those N diagonals.
+// permuted values x[perm[t]], with the lanes of a vector along as many
+// diagonals (LastAcross), and a chunk is those diagonals.
 template <int kM, int kC, bool kExtra, bool kLast>
 void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm_in,
-                   int nvec, KernelScratch& scratch, double* S) {
+                   int nvec, int l, KernelScratch& scratch, double* S) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
-  const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
-  const int n = nvec + kM - 1;
+  const std::size_t lanes = hn::Lanes(d);
+  const int n = nvec + (kM - 1) * l;
   const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
-  // Diagonals are gathered up to about kChunk offsets (16 KB, in L1) at a
-  // time; with kLast, N diagonals at a time.
-  constexpr int kChunk = 4096;
-  const std::size_t cap = (kLast ? N * static_cast<std::size_t>(n + 1) : static_cast<std::size_t>(kChunk + n)) +
-                          2 * static_cast<std::size_t>(NI);
-  std::int32_t* off = scratch.offsets.reserve(cap);
-  RowKeys(ib, s.width);
+  const int group = kLast ? static_cast<int>(lanes) : 0;
+  std::int32_t* off = scratch.offsets.reserve(ChunkCapacity(n, l, group));
+  RowKeys(ib, n, l, s.width);
   const std::int32_t zero = static_cast<std::int32_t>(s.zero_entry);
   constexpr int kA = kC + (kExtra ? 1 : 0);
   VF tot[kA];
   for (int c = 0; c < kA; ++c) tot[c] = hn::Zero(d);
   if constexpr (kLast) {
-    const std::size_t xlen = static_cast<std::size_t>(n) + N;
+    const std::size_t xlen = static_cast<std::size_t>(n) + lanes;
     double* x1 = scratch.values.reserve(xlen);
     for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
     std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
     VF tot_last = hn::Zero(d);
-    const int group = static_cast<int>(N);
-    for (int first = 1; first < nvec; first += group) {
-      const int end = std::min(first + group, nvec);
-      int len = 0;
-      for (int dd = first; dd < end; ++dd) len += n - dd + 1;
-      ChunkOffsets(ib, n, first, end, zero, off);
-      const LastAcross la{x1, first, nvec - first, s.param[s.width]};
-      WindowSum<kM, kC, kExtra, kLast>(d, table, off, len - (kM - 1), s.squarings, tot, &la, &tot_last);
-    }
-    HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
-    hn::Store(tot_last, d, lanes);
+    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int first) HWY_ATTR {
+      const LastAcross la{x1, first, nvec - first, l, s.param[s.width]};
+      WindowSum<kM, kC, kExtra, kLast>(d, table, off, count, s.squarings, tot, &la, &tot_last);
+    });
+    HWY_ALIGN double sums[HWY_MAX_BYTES / sizeof(double)];
+    hn::Store(tot_last, d, sums);
     double sum = 0.0;
-    for (std::size_t t = 0; t < N; ++t) sum += lanes[t];  // lane 0 first
+    for (std::size_t t = 0; t < lanes; ++t) sum += sums[t];  // lane 0 first
     S[s.width] = sum;
   } else {
     (void)x;
-    int len = 0, first = 1;
-    for (int dd = 1; dd < nvec; ++dd) {
-      len += n - dd + 1;  // the diagonal's pairs and its separator
-      if (len >= kChunk || dd + 1 == nvec) {
-        ChunkOffsets(ib, n, first, dd + 1, zero, off);
-        WindowSum<kM, kC, kExtra>(d, table, off, len - (kM - 1), s.squarings, tot);
-        len = 0;
-        first = dd + 1;
-      }
-    }
+    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int) HWY_ATTR {
+      WindowSum<kM, kC, kExtra>(d, table, off, count, s.squarings, tot);
+    });
   }
-  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * N);
+  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, S + c * lanes);
   if constexpr (kExtra) StoreExtras(d, s, tot[kC], S);
 }
 
-// Cross term for L = 1 and M = 2 or 3: the window sum over C1 rows.
+// The same layout for any M and lane-row width, one vector of the lane row
+// at a time, each window's m rows multiplied in turn.
+void PlainDiagonals(const KernelSpec& s, const double* table, const std::int32_t* perm_in, int nvec, int m,
+                    int l, KernelScratch& scratch, double* S) {
+  const DF d;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t width = static_cast<std::size_t>(s.width);
+  const bool extras = s.width < s.nh;
+  const int n = nvec + (m - 1) * l;
+  const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
+  std::int32_t* off = scratch.offsets.reserve(ChunkCapacity(n, l, 0));
+  RowKeys(ib, n, l, s.width);
+  double* tot = scratch.values.reserve(width + lanes);
+  std::fill(tot, tot + width + lanes, 0.0);
+  ForChunks(ib, n, nvec, m, l, 0, static_cast<std::int32_t>(s.zero_entry), off, [&](int count, int) HWY_ATTR {
+    for (std::size_t o = 0; o < width; o += lanes) {
+      const bool last = extras && o + lanes == width;
+      const double* base = table + o;
+      VF acc = hn::Zero(d), acc_x = hn::Zero(d);
+      for (int i = 0; i < count; ++i) {
+        VF kappa = hn::Load(d, base + off[i]);
+        for (int c = 1; c < m; ++c) kappa = hn::Mul(kappa, hn::Load(d, base + off[i + c]));
+        acc = hn::Add(acc, kappa);
+        if (last) acc_x = hn::Add(acc_x, Squared(kappa, s.squarings));
+      }
+      hn::Store(hn::Add(hn::Load(d, tot + o), acc), d, tot + o);
+      if (last) hn::Store(hn::Add(hn::Load(d, tot + width), acc_x), d, tot + width);
+    }
+  });
+  std::copy(tot, tot + std::min(width, static_cast<std::size_t>(s.nhp)), S);
+  if (extras) StoreExtras(d, s, hn::Load(d, tot + width), S);
+}
+
+// Cross term for L = 1 and M = 2, 3 or 4: the window sum over C1 rows.
 template <int kM, int kC>
 void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::size_t nhp, KernelScratch& scratch,
                 double* W) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   const DI di;
   const int NI = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
@@ -319,10 +408,10 @@ void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::si
   VF tot[kC];
   for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
   WindowSum<kM, kC, false>(d, c1, ib.off, nvec, 1, tot);
-  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, W + c * N);
+  for (int c = 0; c < kC; ++c) hn::StoreU(tot[c], d, W + c * lanes);
 }
 
-using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const double*, const std::int32_t*, int,
+using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const double*, const std::int32_t*, int, int,
                                  KernelScratch&, double*);
 using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, KernelScratch&, double*);
 
@@ -337,28 +426,30 @@ DiagonalSlideFn DiagonalSlideFor(std::size_t chunks) {
   }
 }
 
-DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m, int l, int nvec) {
-  const std::size_t chunks = static_cast<std::size_t>(s.width) / hn::Lanes(DF());
-  if (l != 1 || nvec < 1) return nullptr;
-  if (s.last_on_the_fly) {
-    if (m == 2) return DiagonalSlideFor<2, false, true>(chunks);
-    if (m == 3) return DiagonalSlideFor<3, false, true>(chunks);
-    return nullptr;
+template <bool kExtra, bool kLast>
+DiagonalSlideFn DiagonalSlideFor(int m, std::size_t chunks) {
+  switch (m) {
+    case 2: return DiagonalSlideFor<2, kExtra, kLast>(chunks);
+    case 3: return DiagonalSlideFor<3, kExtra, kLast>(chunks);
+    case 4: return DiagonalSlideFor<4, kExtra, kLast>(chunks);
+    default: return nullptr;
   }
-  const bool extra = s.width < s.nh;
-  if (m == 2) return extra ? DiagonalSlideFor<2, true, false>(chunks) : DiagonalSlideFor<2, false, false>(chunks);
-  if (m == 3) return extra ? DiagonalSlideFor<3, true, false>(chunks) : DiagonalSlideFor<3, false, false>(chunks);
-  return nullptr;
+}
+
+DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m) {
+  const std::size_t chunks = static_cast<std::size_t>(s.width) / hn::Lanes(DF());
+  if (s.last_on_the_fly) return DiagonalSlideFor<false, true>(m, chunks);
+  return s.width < s.nh ? DiagonalSlideFor<true, false>(m, chunks) : DiagonalSlideFor<false, false>(m, chunks);
 }
 
 // The Cauchy kernel's last bandwidth on the fly (KernelSpec::last_on_the_fly)
 // needs the specialised table loops, which form C1 from all bandwidths'
 // kernels as the table is built (the generic ones read C1 back from the
 // table), and blocks of an even number of windows.
-bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m, int l) {
-  const int N = static_cast<int>(hn::Lanes(DF()));
-  return s.ker == Kernel::cauchy && RowsFor(s) != &GenericRows && s.nh == s.width + 1 && s.width % N == 0 &&
-         s.width / N >= 1 && s.width / N <= 4 && N % 2 == 0 && l == 1 && (m == 2 || m == 3);
+bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m, int) {
+  const int lanes = static_cast<int>(hn::Lanes(DF()));
+  return s.ker == Kernel::cauchy && RowsFor(s) != &GenericRows && s.nh == s.width + 1 && s.width % lanes == 0 &&
+         lanes % 2 == 0 && DiagonalSlideFor(s, m) != nullptr;
 }
 
 template <int kM>
@@ -377,50 +468,18 @@ CrossSlideFn CrossSlideFor(int m, int l, int nvec, std::size_t nhp) {
   if (l != 1 || nvec < 1) return nullptr;
   if (m == 2) return CrossSlideFor<2>(chunks);
   if (m == 3) return CrossSlideFor<3>(chunks);
+  if (m == 4) return CrossSlideFor<4>(chunks);
   return nullptr;
 }
 
-
 void DiagonalSumsImpl(const KernelSpec& s, const double* table, const double* x, const std::int32_t* perm,
-                      int nvec, int m, int l, double* g, KernelScratch& scratch, double* S) {
-  const DF d;
-  const std::size_t N = hn::Lanes(d);
-  const std::size_t width = static_cast<std::size_t>(s.width);
-  if (const DiagonalSlideFn slide = DiagonalSlideFor(s, m, l, nvec)) {
-    slide(s, table, x, perm, nvec, scratch, S);
-  } else if (s.last_on_the_fly) {  // no pairs (Nvec = 0)
-    std::fill(S, S + s.nhp, 0.0);
+                      int nvec, int m, int l, KernelScratch& scratch, double* S) {
+  std::fill(S, S + s.nhp, 0.0);
+  if (nvec < 2) return;  // no pair
+  if (const DiagonalSlideFn slide = DiagonalSlideFor(s, m)) {
+    slide(s, table, x, perm, nvec, l, scratch, S);
   } else {
-    // Any M and L: gather a diagonal's kernels into g, then the window products.
-    const bool extras = s.width < s.nh;
-    double* tot = scratch.values.reserve(width + N);
-    std::fill(tot, tot + width + N, 0.0);
-    const int reach = (m - 1) * l;
-    for (int dd = 1; dd < nvec; ++dd) {
-      const int count = nvec - dd;
-      for (int t = 0; t < count + reach; ++t) {
-        const std::size_t a = static_cast<std::size_t>(perm[t]), b = static_cast<std::size_t>(perm[t + dd]);
-        const double* src = table + TriangleRow(std::max(a, b), std::min(a, b)) * width;
-        double* dst = g + static_cast<std::size_t>(t) * width;
-        for (std::size_t o = 0; o < width; o += N) hn::Store(hn::Load(d, src + o), d, dst + o);
-      }
-      for (std::size_t o = 0; o < width; o += N) {
-        const bool last = extras && o + N == width;
-        VF acc = hn::Zero(d), acc_x = hn::Zero(d);
-        for (int i = 0; i < count; ++i) {
-          const double* gi = g + static_cast<std::size_t>(i) * width + o;
-          VF kappa = hn::Load(d, gi);
-          for (int c = 1; c < m; ++c)
-            kappa = hn::Mul(kappa, hn::Load(d, gi + static_cast<std::size_t>(c) * l * width));
-          acc = hn::Add(acc, kappa);
-          if (last) acc_x = hn::Add(acc_x, Squared(kappa, s.squarings));
-        }
-        hn::Store(hn::Add(hn::Load(d, tot + o), acc), d, tot + o);
-        if (last) hn::Store(hn::Add(hn::Load(d, tot + width), acc_x), d, tot + width);
-      }
-    }
-    std::copy(tot, tot + std::min(width, static_cast<std::size_t>(s.nhp)), S);
-    if (extras) StoreExtras(d, s, hn::Load(d, tot + width), S);
+    PlainDiagonals(s, table, perm, nvec, m, l, scratch, S);
   }
   for (int k = s.nh; k < s.nhp; ++k) S[k] = 0.0;
 }
@@ -428,10 +487,10 @@ void DiagonalSumsImpl(const KernelSpec& s, const double* table, const double* x,
 void CrossSumImpl(int nhp_i, const double* c1, const std::int32_t* perm, int nvec, int m, int l,
                   KernelScratch& scratch, double* W) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   const std::size_t nhp = static_cast<std::size_t>(nhp_i);
   if (const CrossSlideFn slide = CrossSlideFor(m, l, nvec, nhp)) return slide(c1, perm, nvec, nhp, scratch, W);
-  for (std::size_t o = 0; o < nhp; o += N) {
+  for (std::size_t o = 0; o < nhp; o += lanes) {
     VF acc = hn::Zero(d);
     for (int i = 0; i < nvec; ++i) {
       VF w = hn::Load(d, c1 + static_cast<std::size_t>(perm[i]) * nhp + o);

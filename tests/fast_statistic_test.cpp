@@ -109,6 +109,35 @@ TEST(FastStatistic, AgreesWithReferenceOnEveryKernelEmbeddingAndGrid) {
   });
 }
 
+// The table's window loops lay each diagonal out by residue class of the
+// position modulo L, each class closed by the table's entry of zeros: every
+// M up to 5 and L up to 3, with no pair, one pair, classes shorter than a
+// window (L beyond the pairs of a diagonal), and delay vectors that stop
+// short of the series (the zero entry is then not next to the last row read).
+TEST(FastStatistic, TableWindowsOnEveryEmbeddingAndLag) {
+  for_each_target([](const std::string& target) {
+    Stream rng;
+    for (const Grid* grid : {&kGrids[0], &kGrids[2]})
+      for (char ker : {'g', 'c', 'd'})
+        for (int m = 1; m <= 5; ++m)
+          for (int l = 1; l <= 3; ++l)
+            for (int nvec : {1, 2, 3, 5, 40})
+              for (int fewer : {0, 2}) {
+                const int n = nvec + (m - 1) * l + fewer;
+                const std::vector<double> x = normal_series(rng, n);
+                std::vector<double> h(grid->nh), ref(grid->nh), fast(grid->nh);
+                makegrid(h.data(), grid->nh, grid->hmin, grid->hmax);
+                const Shape shape{n, m, l, grid->nh, nvec};
+                shaped_statistic_for(ker)(ref.data(), x.data(), shape, h.data());
+                fast::fast_sqdist(ker, fast.data(), x.data(), shape, h.data(), fast::Path::table);
+                for (int k = 0; k < grid->nh; ++k)
+                  EXPECT_NEAR(fast[k], ref[k], 1e-12 * (std::fabs(ref[k]) + 1))
+                      << target << " Ker " << ker << " M " << m << " L " << l << " Nvec " << nvec << " N " << n
+                      << " Nh " << grid->nh << " k " << k;
+              }
+  });
+}
+
 TEST(FastStatistic, AgreesOnLongerSeriesSplitIntoParts) {
   // 300 values: beyond the table path's automatic range. Parts of 1000 pairs
   // split each replicate into about 45 row or diagonal ranges.
