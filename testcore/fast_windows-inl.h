@@ -44,6 +44,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
   // otherwise each window forms its own.
   VF dens[kM];
   for (int c = 0; c < kM; ++c) dens[c] = unit;
+  VF lsum = kLast ? *last : unit;  // (kept in a register; *last once at the end)
   int lt = 0;
   if constexpr (kLast) {
     if (la->l == 1)
@@ -60,7 +61,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
       prod = den_at(lt);
       for (int c = 1; c < kM; ++c) prod = hn::Mul(prod, den_at(lt + c * la->l));
     }
-    *last = hn::Add(*last, hn::Div(unit, prod));
+    lsum = hn::Add(lsum, hn::Div(unit, prod));
     ++lt;
   };
   (void)last_step;
@@ -187,6 +188,7 @@ HWY_INLINE void WindowSums(DF d, const double* base, const std::int32_t* off, in
     for (int u = 1; u < kSets; ++u) sum = hn::Add(sum, acc[u][c]);
     tot[c] = hn::Add(tot[c], sum);
   }
+  if constexpr (kLast) *last = lsum;
 }
 
 template <int kM, int kC, bool kExtra, bool kLast = false>
@@ -289,11 +291,41 @@ HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_b
   return o;
 }
 
+// ClassOffsets for L = 1, where each diagonal is one class: a vector of
+// positions t at a time, for all diagonals, so that its keys are loaded
+// once, half the loads (a default test of 100 values is some 5% faster). A
+// diagonal's last vector runs past its end into the next diagonal's first
+// one, which is written later (positions from the last vector down to the
+// first), and the separators last of all.
+HWY_INLINE int ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
+                            std::int32_t* off) {
+  const DI di;
+  const int NI = static_cast<int>(hn::Lanes(di));
+  for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
+    const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
+    std::int32_t* o = off + t0;
+    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
+      const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
+      const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
+      hn::StoreU(hn::Max(ab, ba), di, o);
+      o += n - dd + 1;
+    }
+  }
+  int o = 0;
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    o += n - dd;
+    off[o++] = zero;
+  }
+  return o;
+}
+
 // The diagonals dd in [1, nvec) in chunks, as ClassOffsets lays them out in
 // off: about kChunk offsets (16 KB, in L1) at a time, or `group` diagonals
 // at a time when group > 0; sum(windows, first diagonal) for each. The
 // chunks depend on the shape alone.
 inline constexpr int kChunk = 4096;
+// The window sums inlined into their chunk loop keep their sums in registers.
+#define ORVITH_INLINE_LAMBDA __attribute__((always_inline))
 HWY_INLINE std::size_t ChunkCapacity(int n, int l, int group) {
   const std::size_t diagonal = static_cast<std::size_t>(n) + static_cast<std::size_t>(l);
   return (group > 0 ? static_cast<std::size_t>(group) * diagonal : kChunk + diagonal) + 2 * hn::Lanes(DI());
@@ -305,7 +337,8 @@ HWY_INLINE void ForChunks(const IndexBuffers& ib, int n, int nvec, int m, int l,
   for (int dd = 1; dd < nvec; ++dd) {
     len += n - dd + l;  // at most: the diagonal's pairs and its separators
     if ((group > 0 ? dd + 1 - first == group : len >= kChunk) || dd + 1 == nvec) {
-      const int written = ClassOffsets(ib, n, m, l, first, dd + 1, zero, off);
+      const int written = l == 1 ? ChunkOffsets(ib, n, first, dd + 1, zero, off)
+                                 : ClassOffsets(ib, n, m, l, first, dd + 1, zero, off);
       sum(written - (m - 1), first);
       len = 0;
       first = dd + 1;
@@ -341,7 +374,7 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
     for (int t = 0; t < n; ++t) x1[t] = x[perm_in[t]];
     std::fill(x1 + n, x1 + xlen, hn::GetLane(hn::Inf(d)));
     VF tot_last = hn::Zero(d);
-    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int first) HWY_ATTR {
+    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int first) HWY_ATTR ORVITH_INLINE_LAMBDA {
       const LastAcross la{x1, first, nvec - first, l, s.param[s.width]};
       WindowSum<kM, kC, kExtra, kLast>(d, table, off, count, s.squarings, tot, &la, &tot_last);
     });
@@ -352,7 +385,7 @@ void DiagonalSlide(const KernelSpec& s, const double* table, const double* x, co
     S[s.width] = sum;
   } else {
     (void)x;
-    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int) HWY_ATTR {
+    ForChunks(ib, n, nvec, kM, l, group, zero, off, [&](int count, int) HWY_ATTR ORVITH_INLINE_LAMBDA {
       WindowSum<kM, kC, kExtra>(d, table, off, count, s.squarings, tot);
     });
   }
