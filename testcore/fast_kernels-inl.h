@@ -9,8 +9,9 @@
 // The loops themselves are in one file per concern, included below:
 // fast_basics (exponential, squarings, lane sums), fast_rows (the table,
 // C1, pairs by rows), fast_factor (double exponential), fast_direct
-// (Gaussian and Cauchy on the fly), fast_windows (window products over the
-// table), fast_roots (the table of root bandwidths).
+// (Gaussian and Cauchy on the fly), fast_offsets (the table offsets along
+// diagonals), fast_windows (window products over the table), fast_roots (the
+// table of root bandwidths).
 // Exponentials come from Highway's vectorised Exp (hwy/contrib/math, within
 // 1 ulp); each lane is computed on its own, so a value never depends on its
 // neighbours in a vector or on where a loop starts.
@@ -79,6 +80,7 @@ HWY_AFTER_NAMESPACE();
 #include "testcore/fast_rows-inl.h"
 #include "testcore/fast_factor-inl.h"
 #include "testcore/fast_direct-inl.h"
+#include "testcore/fast_offsets-inl.h"
 #include "testcore/fast_windows-inl.h"
 #include "testcore/fast_roots-inl.h"
 
