@@ -33,15 +33,18 @@ HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n, KernelScratc
 // because the row start grows at least as fast as the column (TriangleRow):
 // the larger sum is the larger value's row. No multiplication per pair.
 HWY_INLINE void RowKeys(const IndexBuffers& ib, int n, int l, int width) {
+  const auto set = [&](std::size_t i, std::size_t a) {
+    ib.row[i] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
+    ib.col[i] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
+  };
+  if (l == 1) {  // positions in their order, padding included (a loop the compiler vectorises)
+    for (std::size_t t = 0; t < ib.len; ++t) set(t, static_cast<std::size_t>(ib.perm[t]));
+    return;
+  }
   std::size_t i = 0;
   for (int r = 0; r < std::min(l, n); ++r)
-    for (int t = r; t < n; t += l, ++i) {
-      const std::size_t a = static_cast<std::size_t>(ib.perm[t]);
-      ib.row[i] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
-      ib.col[i] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
-    }
-  std::fill(ib.row + i, ib.row + ib.len, 0);
-  std::fill(ib.col + i, ib.col + ib.len, 0);
+    for (int t = r; t < n; t += l) set(i++, static_cast<std::size_t>(ib.perm[t]));
+  for (; i < ib.len; ++i) set(i, 0);
 }
 
 // The table offsets of the position pairs (t, t + dd) of the diagonals dd in
