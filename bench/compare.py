@@ -58,31 +58,36 @@ BIN = ""
 VERDICTS = []  # (target, goal, verdict) for the summary
 
 
-def run(args, env=None):
+def run(args, env=None, memory=True):
     """Runs a program, returns (seconds, peak resident set in MB).
 
     The peak comes from GNU time where installed: a child forked from this
-    script would report this script's own size as its high-water mark."""
-    wrapped = [GNU_TIME, "-f", "%M", "-o", RSS_FILE] + args if os.path.exists(GNU_TIME) else args
+    script would report this script's own size as its high-water mark.
+    memory=False runs the program itself (peak 0): the wrapper's own start
+    costs a millisecond or two, as much as a short run of the fast engine."""
+    use_time = memory and os.path.exists(GNU_TIME)
+    wrapped = [GNU_TIME, "-f", "%M", "-o", RSS_FILE] + args if use_time else args
     start = time.perf_counter()
     proc = subprocess.Popen(wrapped, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{' '.join(args)} failed with status {status}")
+    if not memory:
+        return seconds, 0.0
     if wrapped is args:
         return seconds, usage.ru_maxrss / 1024.0  # at least this script's size
     with open(RSS_FILE) as f:
         return seconds, int(f.read().split()[-1]) / 1024.0
 
 
-def interleaved(variants, rounds):
+def interleaved(variants, rounds, memory=True):
     """Runs each of `variants` {key: (args, env, runs per round)} in turn,
     `rounds` times; returns {key: (best seconds, peak MB)}."""
     seen = {key: [] for key in variants}
     for _ in range(rounds):
         for key, (args, env, k) in variants.items():
-            seen[key].extend(run(args, env) for _ in range(k))
+            seen[key].extend(run(args, env, memory) for _ in range(k))
     return {key: (min(r[0] for r in rs), max(r[1] for r in rs)) for key, rs in seen.items()}
 
 
@@ -188,7 +193,7 @@ def whole_processes(target, env, rounds, path100):
     data = os.path.join(BIN, "orvith_data")
     best = interleaved({"ref": ([data, path100, "--engine=reference"], env, 1),
                         "all": ([data, path100], env, 2),
-                        "one": ([data, path100, "--threads=1"], env, 2)}, rounds)
+                        "one": ([data, path100, "--threads=1"], env, 2)}, rounds, memory=False)
     ref, allt, one = best["ref"][0], best["all"][0], best["one"][0]
     print(f"\n== [{target}] whole orvith_data process, 100 values, default settings (best of"
           f" {rounds} rounds)")
