@@ -87,65 +87,18 @@ void GaussDiagonalsDims(const KernelSpec& s, const double* x1, int nvec, const i
                         int d_begin, int d_end, KernelScratch& scratch, double* S) {
   const DF d;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  constexpr int kBlock = 256;
   const int reach = (dims[ndims - 1] - 1) * l;
-  const std::size_t row = static_cast<std::size_t>((kBlock + reach + 2 * lanes) / lanes * lanes);  // aligned
-  const std::size_t sums = static_cast<std::size_t>(ndims) * kNh * lanes;  // lane rows per dimension
-  double* g = scratch.values.reserve(kS * row + 2 * sums);
-  double* acc = g + kS * row;  // this diagonal's sums
-  double* tot = acc + sums;
-  std::fill(tot, tot + sums, 0.0);
+  const std::size_t row = static_cast<std::size_t>((kCoordinateBlock + reach + 2 * lanes) / lanes * lanes);
+  double* g = scratch.values.reserve(kS * row);
   VF p[kS];
   for (int k = 0; k < kS; ++k) p[k] = hn::Set(d, s.param[k]);
-  for (int dd = d_begin; dd < d_end; ++dd) {
-    const int count = nvec - dd;
-    std::fill(acc, acc + sums, 0.0);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-      const int i1 = std::min(count, i0 + kBlock);
-      for (int t = i0; t < i1 + reach; t += lanes) {
-        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
-        const VF sq = hn::Mul(diff, diff);
+  const auto form = [&](int dd, int t, double* out) HWY_ATTR {
+    const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
+    const VF sq = hn::Mul(diff, diff);
 #pragma GCC unroll 2
-        for (int k = 0; k < kS; ++k) hn::StoreU(ExpNonPositive(d, hn::Mul(sq, p[k])), d, g + k * row + (t - i0));
-      }
-      for (int j = 0; j < ndims; ++j) {
-        const int m = dims[j];
-        double* aj = acc + static_cast<std::size_t>(j) * kNh * lanes;
-        VF a[kNh];
-        for (int k = 0; k < kNh; ++k) a[k] = hn::Load(d, aj + k * lanes);
-        const auto body = [&](int i, auto keep) HWY_ATTR {
-          VF kappa[kNh];
-#pragma GCC unroll 8
-          for (int k = 0; k < kNh; ++k) {
-            if (k < kS) {
-              const double* gk = g + k * row + (i - i0);
-              VF prod = hn::LoadU(d, gk);
-              for (int c = 1; c < m; ++c) prod = hn::Mul(prod, hn::LoadU(d, gk + c * l));
-              kappa[k] = prod;
-            } else {
-              VF t = kappa[k - kS];
-#pragma GCC unroll 4
-              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
-              kappa[k] = t;
-            }
-            a[k] = hn::Add(a[k], keep(kappa[k]));
-          }
-        };
-        int i = i0;
-        for (; i + lanes <= i1; i += lanes) body(i, [](VF v) HWY_ATTR { return v; });
-        if (i < i1) {
-          const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-          body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
-        }
-        for (int k = 0; k < kNh; ++k) hn::Store(a[k], d, aj + k * lanes);
-      }
-    }
-    for (std::size_t e = 0; e < sums; e += lanes)
-      hn::Store(hn::Add(hn::Load(d, tot + e), hn::Load(d, acc + e)), d, tot + e);
-  }
-  for (int j = 0; j < ndims; ++j)
-    ReduceLanes(static_cast<std::size_t>(lanes), kNh, s.nhp, tot + static_cast<std::size_t>(j) * kNh * lanes,
-                S + static_cast<std::size_t>(j) * s.nhp);
+    for (int k = 0; k < kS; ++k) hn::StoreU(ExpNonPositive(d, hn::Mul(sq, p[k])), d, out + k * row);
+  };
+  CoordinateDiagonals<kNh, kS, kQ>(form, kNh, row, g, nvec, dims, ndims, l, d_begin, d_end, s.nhp, S);
 }
 
 using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,

@@ -59,74 +59,17 @@ void FactorDiagonals(const KernelSpec& s, const double* x1, const double* U, con
                      std::size_t stride, int nvec, const int* dims, int ndims, int l, int d_begin, int d_end,
                      double* f, double* S) {
   const DF d;
-  const int N = static_cast<int>(hn::Lanes(d));
   const int nh = kS > 0 ? kNh : s.nh;
   const int roots = kS > 0 ? kS : nh;
-  // Lane rows of sums per dimension: this diagonal's (acc) and all (tot).
-  const std::size_t sums = static_cast<std::size_t>(ndims) * kNh * N;
-  auto buf = allocate_aligned<double>(2 * sums);
-  double* acc = buf.get();
-  double* tot = acc + sums;
-  std::fill(tot, tot + sums, 0.0);
-  const int reach = (dims[ndims - 1] - 1) * l;
-  // Blocks of pairs along a diagonal, so that the coordinate kernels of a
-  // block stay in L1 between being formed and being multiplied.
-  constexpr int kBlock = 256;
-  for (int dd = d_begin; dd < d_end; ++dd) {
-    const int count = nvec - dd;
-    std::fill(acc, acc + sums, 0.0);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-      const int i1 = std::min(count, i0 + kBlock);
-      // f[k][t - i0]: the coordinate kernel of positions t and t + dd.
-      for (int t = i0; t < i1 + reach; t += N) {
-        const VF a = hn::LoadU(d, x1 + t), b = hn::LoadU(d, x1 + t + dd);
-        for (int k = 0; k < roots; ++k) {
-          const double* Uk = U + k * stride;
-          const double* Wk = W + k * stride;
-          hn::StoreU(FactorKernel(d, a, b, Uk + t, Wk + t, Uk + t + dd, Wk + t + dd), d,
-                     f + k * stride + (t - i0));
-        }
-      }
-      // Pair i's kernel is the product of its window f[i], f[i + l], ...
-      for (int j = 0; j < ndims; ++j) {
-        const int m = dims[j];
-        double* aj = acc + static_cast<std::size_t>(j) * kNh * N;
-        VF a[kNh];
-        for (int k = 0; k < kNh; ++k) a[k] = hn::Load(d, aj + k * N);
-        const auto body = [&](int i, auto keep) HWY_ATTR {
-          VF kappa[kNh];
-#pragma GCC unroll 8
-          for (int k = 0; k < kNh; ++k) {
-            if (kS == 0 && k >= nh) break;
-            if (kS == 0 || k < kS) {
-              const double* fk = f + k * stride + (i - i0);
-              VF p = hn::LoadU(d, fk);
-              for (int c = 1; c < m; ++c) p = hn::Mul(p, hn::LoadU(d, fk + c * l));
-              kappa[k] = p;
-            } else {
-              VF t = kappa[k - (kS > 0 ? kS : 1)];
-#pragma GCC unroll 4
-              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
-              kappa[k] = t;
-            }
-            a[k] = hn::Add(a[k], keep(kappa[k]));
-          }
-        };
-        int i = i0;
-        for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; });
-        if (i < i1) {
-          const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-          body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });
-        }
-        for (int k = 0; k < kNh; ++k) hn::Store(a[k], d, aj + k * N);
-      }
+  const auto form = [&](int dd, int t, double* out) HWY_ATTR {
+    const VF a = hn::LoadU(d, x1 + t), b = hn::LoadU(d, x1 + t + dd);
+    for (int k = 0; k < roots; ++k) {
+      const double* Uk = U + k * stride;
+      const double* Wk = W + k * stride;
+      hn::StoreU(FactorKernel(d, a, b, Uk + t, Wk + t, Uk + t + dd, Wk + t + dd), d, out + k * stride);
     }
-    for (std::size_t e = 0; e < sums; e += N)
-      hn::Store(hn::Add(hn::Load(d, tot + e), hn::Load(d, acc + e)), d, tot + e);
-  }
-  for (int j = 0; j < ndims; ++j)
-    ReduceLanes(static_cast<std::size_t>(N), nh, s.nhp, tot + static_cast<std::size_t>(j) * kNh * N,
-                S + static_cast<std::size_t>(j) * s.nhp);
+  };
+  CoordinateDiagonals<kNh, kS, kQ>(form, nh, stride, f, nvec, dims, ndims, l, d_begin, d_end, s.nhp, S);
 }
 
 using FactorFn = void (*)(const KernelSpec&, const double*, const double*, const double*, std::size_t,

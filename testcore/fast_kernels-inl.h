@@ -8,7 +8,8 @@
 // target's loops are exported as one KernelTable, see fast_dispatch.h.
 // The loops themselves are in one file per concern, included below:
 // fast_basics (exponential, squarings, lane sums), fast_rows (the table,
-// C1, pairs by rows), fast_factor (double exponential), fast_direct
+// C1, pairs by rows), fast_coordinates (window products of coordinate
+// kernels formed on the fly), fast_factor (double exponential), fast_direct
 // (Gaussian and Cauchy on the fly), fast_offsets (the table offsets along
 // diagonals), fast_windows (window products over the table), fast_roots (the
 // table of root bandwidths).
@@ -78,6 +79,7 @@ HWY_AFTER_NAMESPACE();
 // The loops, by concern (each file reopens the namespace above).
 #include "testcore/fast_basics-inl.h"
 #include "testcore/fast_rows-inl.h"
+#include "testcore/fast_coordinates-inl.h"
 #include "testcore/fast_factor-inl.h"
 #include "testcore/fast_direct-inl.h"
 #include "testcore/fast_offsets-inl.h"
