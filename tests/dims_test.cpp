@@ -114,6 +114,11 @@ TEST(FewerDelayVectors, EveryFastPathAgreesWithTheReference) {
 // largest, on every fast path, with M = 1 in the list, a smallest M that
 // leaves many more vectors than are used, and long replicates in parts; the
 // grids give roots every bandwidth, every other one, or the first alone.
+// Short series with L = 2 have residue classes shorter than the largest M
+// (left out of the table's layout) beside longer ones, and the shortest
+// leave one to three delay vectors. Nine bandwidths take two vectors per
+// entry, or one and a derived bandwidth past it, on AVX-512 too; three from
+// 0.3 are squared twice.
 void agree_over_dims(const std::string& target) {
   Stream rng;
   struct Case {
@@ -124,10 +129,19 @@ void agree_over_dims(const std::string& target) {
   const std::vector<Case> cases = {{9, 1, {1, 2}, fast::kPartPairs},
                                    {40, 2, {1, 3, 5}, fast::kPartPairs},
                                    {300, 1, {2, 3, 4}, 1000},
-                                   {300, 3, {1, 4}, 3000}};
+                                   {300, 3, {1, 4}, 3000},
+                                   {60, 2, {2, 3, 4}, fast::kPartPairs},
+                                   {31, 1, {1, 3}, fast::kPartPairs},
+                                   {33, 2, {2, 4}, fast::kPartPairs},
+                                   {13, 2, {1, 2, 4}, fast::kPartPairs},
+                                   {7, 2, {1, 3}, fast::kPartPairs},
+                                   {8, 2, {2, 4}, fast::kPartPairs},
+                                   {7, 1, {1, 2, 3, 4}, fast::kPartPairs},
+                                   {4, 1, {2, 4}, fast::kPartPairs}};
   for (const Case& c : cases)
     for (char ker : {'g', 'c', 'd'})
-      for (const auto& [nh, hmin, hmax] : {std::tuple{5, 0.5, 2.0}, {2, 0.5, 2.0}, {5, 1.0, 2.0}}) {
+      for (const auto& [nh, hmin, hmax] :
+           {std::tuple{5, 0.5, 2.0}, {2, 0.5, 2.0}, {5, 1.0, 2.0}, {9, 0.5, 2.0}, {3, 0.3, 1.7}}) {
         const std::vector<double> x = normal_series(rng, c.n);
         const std::vector<double> h = grid(nh, hmin, hmax);
         const Shape shape{c.n, 99, c.L, nh};
