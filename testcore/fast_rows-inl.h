@@ -108,25 +108,28 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
 }
 
 // ---------------------------------------------------------------------------
-// Specialised rows loops: kNh bandwidths, squaring stride kS (0: none).
+// Specialised rows loops: kNh bandwidths. The squaring stride (0, 1 or 2)
+// stays a run-time value: compiling it in as well tripled these loops'
+// instantiations, the bulk of the build, for no measurable gain.
 
-template <int kNh, int kS, Kernel kKer>
+template <int kNh, Kernel kKer>
 struct Bands {
   VF p[kNh];
-  int root[kNh];
+  int root[kNh];  // 1 where the kernel is exponentiated (every k without squarings)
+  int stride;
   int squarings;
   bool share;  // Cauchy: KernelSpec::share_division
-  Bands(DF d, const KernelSpec& s) : squarings(s.squarings), share(s.share_division) {
+  Bands(DF d, const KernelSpec& s) : stride(s.stride), squarings(s.squarings), share(s.share_division) {
     for (int k = 0; k < kNh; ++k) {
       p[k] = hn::Set(d, s.param[k]);
-      root[k] = kS == 0 || s.root[k];
+      root[k] = s.stride == 0 || s.root[k];
     }
   }
 };
 
 // The kernels of GenericKernels, into registers.
-template <int kNh, int kS, Kernel kKer>
-HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* xi, const double* xs,
+template <int kNh, Kernel kKer>
+HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kKer>& b, const double* xi, const double* xs,
                              int m, int l, VF* HWY_RESTRICT e) {
   if constexpr (kKer == Kernel::cauchy) {
     const VF one = hn::Set(d, 1.0);
@@ -160,10 +163,11 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* 
     }
 #pragma GCC unroll 8
     for (int k = 0; k < kNh; ++k) {
-      if (kS == 0 || k < kS || b.root[k]) {
+      if (k == 0 || b.root[k]) {
         e[k] = ExpNonPositive(d, hn::Mul(dist, b.p[k]));
-      } else {
-        VF t = hn::Mul(e[k - kS], e[k - kS]);  // squarings is 1 to kMaxSquarings (4)
+      } else {  // the roots come first, so k - stride >= 0
+        const VF from = k >= 2 && b.stride == 2 ? e[k - 2] : e[k - 1];
+        VF t = hn::Mul(from, from);  // squarings is 1 to kMaxSquarings (4)
         if (b.squarings > 1) t = hn::Mul(t, t);
         if (b.squarings > 2) t = hn::Mul(t, t);
         if (b.squarings > 3) t = hn::Mul(t, t);
@@ -173,22 +177,22 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kS, kKer>& b, const double* 
   }
 }
 
-template <int kNh, int kS, Kernel kKer>
-HWY_INLINE void FixedRowSum(DF d, const Bands<kNh, kS, kKer>& b, const double* xi, const double* xs,
+// (The last vector masked in the same loop: one copy of the kernels' code.)
+template <int kNh, Kernel kKer>
+HWY_INLINE void FixedRowSum(DF d, const Bands<kNh, kKer>& b, const double* xi, const double* xs,
                             int m, int l, int j0, int j1, VF* HWY_RESTRICT acc) {
   const int N = static_cast<int>(hn::Lanes(d));
-  int j = j0;
   VF e[kNh];
-  for (; j + N <= j1; j += N) {
+  for (int j = j0; j < j1; j += N) {
     FixedKernels(d, b, xi, xs + j, m, l, e);
+    if (j + N <= j1) {
 #pragma GCC unroll 8
-    for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], e[k]);
-  }
-  if (j < j1) {
-    const auto mask = hn::FirstN(d, static_cast<std::size_t>(j1 - j));
-    FixedKernels(d, b, xi, xs + j, m, l, e);
+      for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], e[k]);
+    } else {
+      const auto mask = hn::FirstN(d, static_cast<std::size_t>(j1 - j));
 #pragma GCC unroll 8
-    for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], hn::IfThenElseZero(mask, e[k]));
+      for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], hn::IfThenElseZero(mask, e[k]));
+    }
   }
 }
 
@@ -200,19 +204,19 @@ HWY_INLINE void StoreSums(DF d, const VF* acc, int nhp, double* out) {
   ReduceLanes(N, kNh, nhp, lanes, out);
 }
 
-// Table rows hi in [ib, ie) (see table_rows); with kSums, also C1 for all
+// Table rows hi in [ib, ie) (see table_rows); with sums, also C1 for all
 // n values (ib = 0, ie = n), summed as the kernels are formed: each pair is
 // added to its row (in vector lanes) and to its column (col, bandwidth-major),
 // instead of a second pass over the table.
-template <int kNh, int kS, Kernel kKer, bool kSums>
+template <int kNh, Kernel kKer, bool sums>
 void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, const std::size_t* tri,
                 double* out, double* c1) {
   const DF d;
   const std::size_t N = hn::Lanes(d);
-  const Bands<kNh, kS, kKer> b(d, s);
+  const Bands<kNh, kKer> b(d, s);
   const std::size_t cs = (static_cast<std::size_t>(n) + 2 * N) / N * N;
   AlignedArray<double> col;
-  if constexpr (kSums) {
+  if (sums) {
     col = allocate_aligned<double>(kNh * cs);
     std::fill(col.get(), col.get() + kNh * cs, 0.0);
   }
@@ -223,7 +227,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
     // The entries (i, lo0 ...) from their kernels e (and their sums).
     const auto write = [&](int lo0, VF* e) HWY_ATTR {
       const int valid = std::min(static_cast<int>(N), i - lo0);
-      if constexpr (kSums) {
+      if (sums) {
         if (valid < static_cast<int>(N)) {
           const auto mask = hn::FirstN(d, static_cast<std::size_t>(valid));
           for (int k = 0; k < kNh; ++k) e[k] = hn::IfThenElseZero(mask, e[k]);
@@ -277,9 +281,9 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
       FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
       write(lo0, e);
     }
-    if constexpr (kSums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
+    if (sums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
   }
-  if constexpr (kSums) {  // row part (j < a), then column part (j > a), then K(0) = 1
+  if (sums) {  // row part (j < a), then column part (j > a), then K(0) = 1
     for (int a = 0; a < n; ++a) {
       double* c = c1 + static_cast<std::size_t>(a) * s.nhp;
       for (int k = 0; k < kNh; ++k) c[k] = (c[k] + col[k * cs + a] + 1.0) / n;
@@ -288,22 +292,24 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
   }
 }
 
-template <int kNh, int kS, Kernel kKer>
+template <int kNh, Kernel kKer>
 void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
                const std::size_t* tri, double* out, double* c1) {
-  if (what == Rows::table) return FixedTable<kNh, kS, kKer, false>(s, x, n, ib, ie, tri, out, nullptr);
-  if (what == Rows::table_c1) return FixedTable<kNh, kS, kKer, true>(s, x, n, ib, ie, tri, out, c1);
+  if (what == Rows::table || what == Rows::table_c1)
+    return what == Rows::table_c1 ? FixedTable<kNh, kKer, true>(s, x, n, ib, ie, tri, out, c1) : FixedTable<kNh, kKer, false>(s, x, n, ib, ie, tri, out, c1);
   const DF d;
-  const Bands<kNh, kS, kKer> b(d, s);
+  const Bands<kNh, kKer> b(d, s);
   VF tot[kNh], row[kNh];
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int i = ib; i < ie; ++i) {
     for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
-    if (what == Rows::c1) {
-      FixedRowSum(d, b, x + i, x, 1, 1, 0, n, row);
+    // C1: one coordinate, every j; pairs: j > i. One call, so that the
+    // kernels are compiled once.
+    const bool c1_row = what == Rows::c1;
+    FixedRowSum(d, b, x + i, x, c1_row ? 1 : m, c1_row ? 1 : l, c1_row ? 0 : i + 1, n, row);
+    if (c1_row) {
       StoreSums<kNh>(d, row, s.nhp, out + static_cast<std::size_t>(i) * s.nhp);
     } else {
-      FixedRowSum(d, b, x + i, x, m, l, i + 1, n, row);
       for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], row[k]);
     }
   }
@@ -316,15 +322,9 @@ using RowsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, in
 template <int kNh>
 RowsFn FixedRowsFor(const KernelSpec& s) {
   switch (s.ker) {
-    case Kernel::cauchy: return &FixedRows<kNh, 0, Kernel::cauchy>;
-    case Kernel::gauss:
-      return s.stride == 1 ? &FixedRows<kNh, 1, Kernel::gauss>
-           : s.stride == 2 ? &FixedRows<kNh, 2, Kernel::gauss>
-                           : &FixedRows<kNh, 0, Kernel::gauss>;
-    case Kernel::doubexp:
-      return s.stride == 1 ? &FixedRows<kNh, 1, Kernel::doubexp>
-           : s.stride == 2 ? &FixedRows<kNh, 2, Kernel::doubexp>
-                           : &FixedRows<kNh, 0, Kernel::doubexp>;
+    case Kernel::cauchy: return &FixedRows<kNh, Kernel::cauchy>;
+    case Kernel::gauss: return &FixedRows<kNh, Kernel::gauss>;
+    case Kernel::doubexp: return &FixedRows<kNh, Kernel::doubexp>;
   }
   return nullptr;
 }
@@ -338,9 +338,13 @@ RowsFn RowsFor(const KernelSpec& s) {
 }
 #endif
 
+// Entries hold the first width bandwidths only (a root table: the roots), so
+// the others are not formed.
 void TableRowsImpl(const KernelSpec& s, const double* x, int hi_begin, int hi_end,
                    const std::size_t* tri, double* table) {
-  RowsFor(s)(s, x, 0, 1, 1, hi_begin, hi_end, Rows::table, tri, table, nullptr);
+  KernelSpec stored = s;
+  stored.nh = std::min(s.nh, s.width);
+  RowsFor(stored)(stored, x, 0, 1, 1, hi_begin, hi_end, Rows::table, tri, table, nullptr);
 }
 
 void TableAndC1Impl(const KernelSpec& s, const double* x, int n, const std::size_t* tri, double* table,

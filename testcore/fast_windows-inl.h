@@ -304,13 +304,13 @@ using DiagonalSlideFn = void (*)(const KernelSpec&, const double*, const double*
                                  KernelScratch&, double*);
 using CrossSlideFn = void (*)(const double*, const std::int32_t*, int, std::size_t, KernelScratch&, double*);
 
+// Lane rows of one or two vectors (up to 16 bandwidths on AVX-512, 8 on
+// AVX2; the default grid is one): wider ones take PlainDiagonals.
 template <int kM, bool kExtra, bool kLast>
 DiagonalSlideFn DiagonalSlideFor(std::size_t chunks) {
   switch (chunks) {
     case 1: return &DiagonalSlide<kM, 1, kExtra, kLast>;
     case 2: return &DiagonalSlide<kM, 2, kExtra, kLast>;
-    case 3: return &DiagonalSlide<kM, 3, kExtra, kLast>;
-    case 4: return &DiagonalSlide<kM, 4, kExtra, kLast>;
     default: return nullptr;
   }
 }
