@@ -19,9 +19,9 @@
 //
 // Two kinds of loops: generic ones for any number of bandwidths, staging
 // kernel values in memory, and specialised ones with the number of
-// bandwidths (up to 8), the squaring stride and, on the table
-// path, M and the vectors per lane row fixed at compile time, so that
-// kernel values and sums stay in registers. Both give the same kind of
+// bandwidths (up to 8) fixed at compile time, and with it the squaring
+// stride in the diagonal loops and, on the table path, M and the vectors
+// per lane row, so that kernel values and sums stay in registers. Both give the same kind of
 // result; the specialised ones are several times faster.
 #if !defined(HWY_BASELINE_TARGETS) || !defined(ORVITH_KERNEL_TABLE)
 #error "include from a fast_kernels_<target>.cpp, which names its target and table"
