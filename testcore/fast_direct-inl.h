@@ -6,84 +6,16 @@
 HWY_BEFORE_NAMESPACE();
 namespace testcore::fast::HWY_NAMESPACE {
 
-// Gaussian on the fly along diagonals: the squared coordinate differences of
-// positions t and t + dd are formed once and serve M pairs; a pair's summed
-// distance is the window sum, in coordinate order as in the reference. The
-// roots are exactly the first kS bandwidths; the others are squarings.
+// Gaussian on the fly along diagonals, for the ascending dimensions dims:
+// the root coordinate kernels g_k(t) = exp(param_k d_t^2) of positions t
+// and t + dd are formed once and serve every pair and dimension that has t
+// among its coordinates; a pair's kernel at dimension m is the product of
+// the first m of its window (per coordinate, as the table path forms it),
+// and the derived bandwidths are its squarings. One exponential per
+// position and root. (An exponential of each pair's summed distance costs
+// as many exponentials and was 10 to 25% slower on AVX2 and AVX-512.)
 template <int kNh, int kS, int kQ>
-void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int l, int d_begin,
-                    int d_end, KernelScratch& scratch, double* S) {
-  const DF d;
-  const int N = static_cast<int>(hn::Lanes(d));
-  constexpr int kBlock = 256;
-  const int reach = (m - 1) * l;
-  double* sq = scratch.values.reserve(static_cast<std::size_t>(kBlock + reach + 2 * N));
-  VF p[kS];
-  for (int k = 0; k < kS; ++k) p[k] = hn::Set(d, s.param[k]);
-  VF tot[kNh];
-  for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
-  for (int dd = d_begin; dd < d_end; ++dd) {
-    const int count = nvec - dd;
-    VF acc[kNh];
-    for (int k = 0; k < kNh; ++k) acc[k] = hn::Zero(d);
-    for (int i0 = 0; i0 < count; i0 += kBlock) {
-      const int i1 = std::min(count, i0 + kBlock);
-      for (int t = i0; t < i1 + reach; t += N) {
-        const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
-        hn::StoreU(hn::Mul(diff, diff), d, sq + (t - i0));
-      }
-      // kV vectors of pairs at once: the exponential's long dependency chain
-      // is interleaved with another's instead of waiting on the processor
-      // to find the next one.
-      const auto body = [&](int i, auto keep, auto vectors) HWY_ATTR {
-        constexpr int kV = decltype(vectors)::value;
-        VF kappa[kV][kNh];
-#pragma GCC unroll 2
-        for (int v = 0; v < kV; ++v) {
-          const double* w = sq + (i - i0) + v * N;
-          VF dist = hn::Zero(d);
-          for (int c = 0; c < m; ++c) dist = hn::Add(dist, hn::LoadU(d, w + c * l));
-#pragma GCC unroll 8
-          for (int k = 0; k < kS; ++k) kappa[v][k] = ExpNonPositive(d, hn::Mul(dist, p[k]));
-        }
-#pragma GCC unroll 2
-        for (int v = 0; v < kV; ++v) {
-#pragma GCC unroll 8
-          for (int k = 0; k < kNh; ++k) {
-            if (k >= kS) {
-              VF t = kappa[v][k - kS];
-#pragma GCC unroll 4
-              for (int q = 0; q < kQ; ++q) t = hn::Mul(t, t);
-              kappa[v][k] = t;
-            }
-            acc[k] = hn::Add(acc[k], keep(kappa[v][k]));
-          }
-        }
-      };
-      using One = std::integral_constant<int, 1>;
-      using Two = std::integral_constant<int, 2>;
-      int i = i0;
-      for (; i + 2 * N <= i1; i += 2 * N) body(i, [](VF v) HWY_ATTR { return v; }, Two());
-      for (; i + N <= i1; i += N) body(i, [](VF v) HWY_ATTR { return v; }, One());
-      if (i < i1) {
-        const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
-        body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); }, One());
-      }
-    }
-    for (int k = 0; k < kNh; ++k) tot[k] = hn::Add(tot[k], acc[k]);
-  }
-  StoreSums<kNh>(d, tot, s.nhp, S);
-}
-
-// Several dimensions along the same diagonals (ascending dims): the root
-// coordinate kernels g_k(t) = exp(param_k d_t^2) of positions t and t + dd
-// are formed once and serve every pair and dimension that has t among its
-// coordinates; a pair's kernel at dimension m is the product of the first m
-// of its window (per coordinate, as the table path forms it), and the
-// derived bandwidths are its squarings. One exponential per position and
-// root instead of one per pair, root and dimension.
-template <int kNh, int kS, int kQ>
-void GaussDiagonalsDims(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
+void GaussDiagonals(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
                         int d_begin, int d_end, KernelScratch& scratch, double* S) {
   const DF d;
   const int lanes = static_cast<int>(hn::Lanes(d));
@@ -101,10 +33,8 @@ void GaussDiagonalsDims(const KernelSpec& s, const double* x1, int nvec, const i
   CoordinateDiagonals<kNh, kS, kQ>(form, kNh, row, g, nvec, dims, ndims, l, d_begin, d_end, s.nhp, S);
 }
 
-using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, int, int, int, int, KernelScratch&,
-                                  double*);
-using GaussDiagonalsDimsFn = void (*)(const KernelSpec&, const double*, int, const int*, int, int, int, int,
-                                      KernelScratch&, double*);
+using GaussDiagonalsFn = void (*)(const KernelSpec&, const double*, int, const int*, int, int, int, int,
+                                  KernelScratch&, double*);
 
 struct GaussDiagonalLoops {
   using Fn = GaussDiagonalsFn;
@@ -112,21 +42,11 @@ struct GaussDiagonalLoops {
   static constexpr Fn fn = &GaussDiagonals<kNh, kS, kQ>;
 };
 
-struct GaussDiagonalDimsLoops {
-  using Fn = GaussDiagonalsDimsFn;
-  template <int kNh, int kS, int kQ>
-  static constexpr Fn fn = &GaussDiagonalsDims<kNh, kS, kQ>;
-};
-
 #if !SPECIALISED_LOOPS
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec&) { return nullptr; }
-GaussDiagonalsDimsFn GaussDiagonalsDimsFor(const KernelSpec&) { return nullptr; }
 #else
 GaussDiagonalsFn GaussDiagonalsFor(const KernelSpec& s) {
   return s.ker == Kernel::gauss ? RootsFirstFor<GaussDiagonalLoops>(s) : nullptr;
-}
-GaussDiagonalsDimsFn GaussDiagonalsDimsFor(const KernelSpec& s) {
-  return s.ker == Kernel::gauss ? RootsFirstFor<GaussDiagonalDimsLoops>(s) : nullptr;
 }
 #endif
 
@@ -134,11 +54,7 @@ bool GaussDiagonalsAvailableImpl(const KernelSpec& s) { return GaussDiagonalsFor
 
 void GaussDiagonalSumsImpl(const KernelSpec& s, const double* x1, int nvec, const int* dims, int ndims, int l,
                            int d_begin, int d_end, KernelScratch& scratch, double* S) {
-  if (ndims == 1) {
-    GaussDiagonalsFor(s)(s, x1, nvec, dims[0], l, d_begin, d_end, scratch, S);
-  } else {
-    GaussDiagonalsDimsFor(s)(s, x1, nvec, dims, ndims, l, d_begin, d_end, scratch, S);
-  }
+  GaussDiagonalsFor(s)(s, x1, nvec, dims, ndims, l, d_begin, d_end, scratch, S);
 }
 
 // ---------------------------------------------------------------------------

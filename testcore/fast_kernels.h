@@ -144,10 +144,10 @@ void factor_diagonals(const KernelSpec& s, const double* x1, const double* U, co
 
 // Gaussian joint term on the fly along the diagonals d in [d_begin, d_end),
 // as pair_rows computes it over rows, for each of the ndims ascending
-// embedding dimensions dims (S: one lane row each): for one dimension each
-// squared coordinate difference is formed once and serves M pairs; for
-// several, each position's coordinate kernel is, and a pair's kernel is the
-// product of its coordinates'. For kernel settings whose roots are exactly
+// embedding dimensions dims (S: one lane row each): each position's
+// coordinate kernel is formed once and serves every pair and dimension that
+// has it among its coordinates, a pair's kernel being the product of its
+// coordinates'. For kernel settings whose roots are exactly
 // the bandwidths below `stride`, where gauss_diagonals_available says the
 // processor's code has the loop. x1 padded as for pair_rows.
 bool gauss_diagonals_available(const KernelSpec& s);

@@ -33,7 +33,8 @@
 // 2 S) / Nvec^2 and W = (1/Nvec) sum_i prod_l C1[perm(i+lL)], the row is J - 2W.
 //
 // Where the reference takes one exponential of a pair's summed coordinate
-// distance, the tables multiply per-coordinate kernels: equal up to rounding.
+// distance, the tables and the Gaussian's direct path multiply
+// per-coordinate kernels: equal up to rounding.
 // Two identities save most exponentials:
 //   - a bandwidth whose scale is 2^q (q <= 4) times that of the one `stride`
 //     (1 or 2) places earlier, to within rounding, takes that kernel squared
