@@ -152,7 +152,7 @@ void share_c1_among_equal_values(Plan& p) {
 
 Crossovers crossovers(Kernel ker, std::size_t lanes) {
   constexpr std::size_t MB = std::size_t{1} << 20;
-  if (lanes >= 8) return {MB, ker == Kernel::gauss ? 4 * MB : 0};
+  if (lanes >= 8) return {MB, 0};
   return {ker == Kernel::gauss ? MB : 8 * MB, ker == Kernel::gauss ? 8 * MB : 0};
 }
 

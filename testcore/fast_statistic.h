@@ -20,9 +20,9 @@
 //     whole vectors (five on AVX2) that bandwidth is left out of the table
 //     and its windows are divided out along the diagonals instead, which
 //     halves the table;
-//   - Path::root_table, Gaussian series up to about 1000 values (1400 on
-//     AVX2): the same for the root bandwidths only (below), one double per
-//     pair (in L3);
+//   - Path::root_table, Gaussian series up to about 1400 values with fewer
+//     than 8 lanes (AVX2): the same for the root bandwidths only (below),
+//     one double per pair (in L3);
 //   - Path::direct beyond: only O(N) numbers, the pair kernels evaluated on
 //     the fly with a vectorised exponential (Cauchy: a division), along
 //     diagonals so that each coordinate difference serves M pairs; for the
@@ -89,8 +89,8 @@ enum class Path { automatic, table, root_table, direct };
 // run about twice as fast with 8 lanes (AVX-512) as with 4 (AVX2), while the
 // table loops, bound by their loads, do not, so with fewer lanes tables pay
 // up to longer series. Measured with bench/crossovers.py on both:
-//   8 lanes: full tables to 1 MB (about 180 values), the Gaussian's root
-//     table to 4 MB (about 1000);
+//   8 lanes: full tables to 1 MB (about 180 values), and no root table
+//     (the direct loops are as fast from 300 values and faster from 500);
 //   fewer: the Gaussian's full table to 1 MB (250 values), its root table
 //     to 8 MB (1400); the Cauchy and double exponential tables to 8 MB
 //     (700), where they beat the direct loops by 1.4 to 2 times.
