@@ -60,7 +60,9 @@ void BM_path(benchmark::State& state, char Ker, Path path) {
   const double nvec = n - 2;
   state.counters["pairs"] = benchmark::Counter(nvec * nvec / 2, benchmark::Counter::kIsIterationInvariantRate);
   // The path the plan took: 0 the table, 1 the root table, 2 direct.
-  state.counters["path"] = plan.root_table ? 1 : plan.table_path ? 0 : 2;
+  state.counters["path"] = plan.loop == testcore::fast::Loop::table        ? 0
+                           : plan.loop == testcore::fast::Loop::root_table ? 1
+                                                                           : 2;
 }
 
 #define PATHS(name, Ker)                                                                        \

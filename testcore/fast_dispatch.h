@@ -4,7 +4,9 @@
 //   kBaselineKernels, kSse4Kernels, kAvx2Kernels, kAvx3Kernels
 //                                    each target's table (fast_kernels_<target>.cpp)
 // fast_kernels.cpp chooses one table at the first kernel call, from the
-// processor's features, and every function of fast_kernels.h calls through it.
+// processor's features, and every function of fast_kernels.h calls through it;
+// a Plan (fast_statistic.h) keeps the table active when it was made
+// (active_kernels()) and calls through that one.
 #pragma once
 
 #include <cstddef>

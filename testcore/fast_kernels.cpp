@@ -1,6 +1,6 @@
 // fast_kernels.cpp: see fast_kernels.h. Chooses the kernel table of one
 // instruction set (fast_dispatch.h) at the first kernel call and forwards
-// every loop to it. Compiled for the baseline: it runs before anything
+// every loop to it (a plan calls the table it was made with directly). Compiled for the baseline: it runs before anything
 // knows what the processor has.
 #include "testcore/fast_kernels.h"
 
@@ -64,6 +64,8 @@ std::atomic<const KernelTable*>& active_slot() {
 const KernelTable& active() { return *active_slot().load(std::memory_order_relaxed); }
 
 }  // namespace
+
+const KernelTable& active_kernels() { return active(); }
 
 std::vector<std::string> runnable_targets() {
   const CpuFeatures cpu = cpu_features();

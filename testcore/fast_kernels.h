@@ -2,6 +2,7 @@
 //   std::size_t simd_lanes();   doubles per vector on the target in use
 //   const char* simd_target();  its name ("AVX3", "AVX2", "SSE4", "SCALAR" or "EMU128")
 //   runnable_targets(), select_target(name)   the targets, for tests and benchmarks
+//   const KernelTable& active_kernels();      the loops of the target in use
 // The loops below are compiled once per instruction set, each in its own
 // file (fast_kernels_<target>.cpp), and the best one the processor runs is
 // chosen at the first call, so one binary uses AVX2 or AVX-512 where
@@ -82,10 +83,15 @@ const char* simd_target();
 // first; the last is the baseline, which every x86-64 runs.
 std::vector<std::string> runnable_targets();
 // Later calls of the loops below use the target named (one of
-// runnable_targets(), else std::invalid_argument), in every thread. Plans
-// made before keep the layout they chose for the earlier target: make them
-// again.
+// runnable_targets(), else std::invalid_argument), in every thread. A plan
+// (fast_statistic.h) made before keeps the target it was made for and runs
+// its loops, so its results do not change; plans made after use the new one.
 void select_target(const std::string& name);
+
+// The loops of the target in use, as one table (fast_dispatch.h), for code
+// that must keep calling one target's loops across select_target.
+struct KernelTable;
+const KernelTable& active_kernels();
 
 // y[i] = exp(x[i]) for x[i] <= 0, as the kernel loops compute it (for tests):
 // Highway's reduction and polynomial with a cheaper rounding and scaling, see

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "testcore/fast_dispatch.h"
 #include "testcore/fast_parallel.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
@@ -87,13 +88,20 @@ void split_diagonals(Plan& p, long long part_pairs) {
 // rounding of their arguments, c |x - x0| eps, stays below 64 eps per factor.
 constexpr double kMaxFactorSpan = 64.0;
 
-// Sets up u and w about the midrange when every bandwidth allows it.
-bool factor_doubexp(Plan& p) {
+// Whether every bandwidth allows the factored double exponential.
+bool factorable(const Plan& p) {
   if (p.ker != Kernel::doubexp || p.n < 1 || p.nh > kMaxFactorBands) return false;
   const auto [lo, hi] = std::minmax_element(p.x.begin(), p.x.begin() + p.n);
-  const double range = *hi - *lo, x0 = *lo + range / 2;
+  const double range = *hi - *lo;
   for (int k = 0; k < p.nh; ++k)
     if (!(range / p.v[k] <= kMaxFactorSpan)) return false;
+  return true;
+}
+
+// Sets up u and w about the midrange (where factorable).
+void factor_doubexp(Plan& p) {
+  const auto [lo, hi] = std::minmax_element(p.x.begin(), p.x.begin() + p.n);
+  const double range = *hi - *lo, x0 = *lo + range / 2;
   p.row_len = (static_cast<std::size_t>(p.n) + p.lanes + 7) / 8 * 8;
   p.u.assign(p.nh * p.row_len, 0.0);
   p.w.assign(p.nh * p.row_len, 0.0);
@@ -104,7 +112,6 @@ bool factor_doubexp(Plan& p) {
       p.w[k * p.row_len + a] = std::exp(c * (p.x[a] - x0));
     }
   }
-  return true;
 }
 
 // Whether two Cauchy pair denominators, prod_c (1 + param d_c^2) over M
@@ -147,6 +154,77 @@ void share_c1_among_equal_values(Plan& p) {
   }
 }
 
+// The table entry for these settings on this target (spec.width nhp on
+// entry): whole vectors when the bandwidths past them are each a squaring of
+// one in the last vector (table_rows forms them from a pair's product
+// kernel), or, for the Cauchy kernel with one bandwidth past whole vectors,
+// whole vectors with that bandwidth on the fly (last_on_the_fly_available).
+KernelSpec table_entry(const KernelTable& target, KernelSpec spec, const std::vector<int>& dims, int l) {
+  const int lanes = static_cast<int>(target.lanes());
+  const int whole = spec.nh / lanes * lanes;
+  if (spec.stride > 0 && whole > 0 && whole < spec.nh) {
+    bool derived = true;
+    for (int k = whole; k < spec.nh; ++k)
+      derived = derived && !spec.root[k] && k - spec.stride >= whole - lanes && k - spec.stride < whole;
+    if (derived) spec.width = whole;
+  }
+  if (spec.share_division) {
+    KernelSpec trial = spec;
+    trial.width = whole;
+    trial.last_on_the_fly = true;
+    if (std::all_of(dims.begin(), dims.end(), [&](int m) { return target.last_on_the_fly_available(trial, m, l); }))
+      spec = trial;
+  }
+  return spec;
+}
+
+// The plan's loop, with the table entry it reads (width; last_on_the_fly
+// only for the full table).
+struct Choice {
+  Loop loop;
+  int width;
+  bool last_on_the_fly;
+};
+
+// The one place the path and loop are decided: a table while it fits the
+// target's crossovers (the root table where the full one does not), asked
+// for by `path` or chosen by size, and its offsets fit 32 bits; otherwise
+// the fastest direct loop the target has for these settings. spec: the
+// plan's kernel settings; factorable: the values allow the factored double
+// exponential.
+Choice choose_loop(const KernelTable& target, const KernelSpec& spec, int n, const std::vector<int>& dims, int l,
+                   Path path, bool factorable) {
+  const KernelSpec entry = table_entry(target, spec, dims, l);
+  // A table has one entry per pair of values and, in each row, room for the
+  // pair of a value with itself (never read; see table_rows), plus one entry
+  // of zeros.
+  const std::size_t pairs = n > 1 ? static_cast<std::size_t>(n) * (n - 1) / 2 : 0;
+  const std::size_t entries = static_cast<std::size_t>(n) * (n + 1) / 2 + 1;
+  const std::size_t width = static_cast<std::size_t>(entry.width), roots = static_cast<std::size_t>(entry.stride);
+  constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
+  const Crossovers cross = crossovers(spec.ker, target.lanes());
+  const bool full_fits = pairs * width * sizeof(double) <= cross.table_bytes;
+  const bool roots_possible = target.root_table_available(entry) && entries * roots < kOffsets;
+  if (roots_possible && (path == Path::root_table || (path == Path::automatic && !full_fits &&
+                                                      pairs * roots * sizeof(double) <= cross.root_table_bytes)))
+    return {Loop::root_table, entry.stride, false};  // the table holds the roots, bandwidths 0 .. stride-1
+  if (entries * width < kOffsets && (path == Path::table || (path == Path::automatic && full_fits)))
+    return {Loop::table, entry.width, entry.last_on_the_fly};
+  const auto direct = [&](Loop loop) { return Choice{loop, entry.width, false}; };
+  if (factorable) return direct(Loop::factored_diagonals);
+  if (target.gauss_diagonals_available(entry)) return direct(Loop::gauss_diagonals);
+  if (spec.share_division &&
+      std::all_of(dims.begin(), dims.end(), [&](int m) { return target.cauchy_diagonals_available(entry, m, l); }))
+    return direct(Loop::cauchy_diagonals);
+  return direct(Loop::pair_rows);
+}
+
+// x1 = the permuted series, padded with zeros for the direct loops.
+void permute_series(const Plan& p, const std::int32_t* perm, Scratch& s) {
+  s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
+  for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
+  std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
+}
 
 }  // namespace
 
@@ -190,7 +268,9 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
   Shape largest = shape;
   largest.M = p.m;
   p.nvec = used_vectors(largest);
-  p.lanes = simd_lanes();
+  p.kernels = &active_kernels();
+  const KernelTable& target = *p.kernels;
+  p.lanes = target.lanes();
   p.nhp = static_cast<int>((static_cast<std::size_t>(p.nh) + p.lanes - 1) / p.lanes * p.lanes);
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
 
@@ -212,87 +292,47 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
   derive_squarings(p);
   p.share_division = denominators_fit(p);
   p.width = p.nhp;
-  // Bandwidths past the last whole vector, when each is a squaring of one
-  // in that vector, come from the pair's product kernel (table_rows).
-  const int whole = static_cast<int>(static_cast<std::size_t>(p.nh) / p.lanes * p.lanes);
-  if (p.stride > 0 && whole > 0 && whole < p.nh) {
-    bool derived = true;
-    for (int k = whole; k < p.nh; ++k)
-      derived = derived && !p.root[k] && k - p.stride >= whole - static_cast<int>(p.lanes) && k - p.stride < whole;
-    if (derived) p.width = whole;
-  }
-  // Cauchy with one bandwidth past whole vectors: table entries of whole
-  // vectors, that bandwidth on the fly (last_on_the_fly_available).
   p.last_on_the_fly = false;
-  if (p.share_division) {
-    KernelSpec trial = p.kernel_spec();
-    trial.width = whole;
-    trial.last_on_the_fly = true;
-    if (std::all_of(dims.begin(), dims.end(), [&](int m) { return last_on_the_fly_available(trial, m, p.l); })) {
-      p.width = whole;
-      p.last_on_the_fly = true;
-    }
-  }
+  const Choice choice = choose_loop(target, p.kernel_spec(), N, dims, p.l, path, factorable(p));
+  p.loop = choice.loop;
+  p.width = choice.width;
+  p.last_on_the_fly = choice.last_on_the_fly;
   const KernelSpec ks = p.kernel_spec();
 
-  // A table has one entry per pair of values and, in each row, room for the
-  // pair of a value with itself (never read; see table_rows), plus one entry
-  // of zeros.
-  const std::size_t pairs = N > 1 ? static_cast<std::size_t>(N) * (N - 1) / 2 : 0;
-  const std::size_t entries = static_cast<std::size_t>(N) * (N + 1) / 2 + 1;
-  const std::size_t full_doubles = pairs * static_cast<std::size_t>(p.width);
-  const std::size_t root_doubles = pairs * static_cast<std::size_t>(p.stride);
-  constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
-  const bool roots_possible = root_table_available(ks) && entries * static_cast<std::size_t>(p.stride) < kOffsets;
-  const Crossovers cross = crossovers(ker, p.lanes);
-  const bool full_fits = full_doubles * sizeof(double) <= cross.table_bytes;
-  p.root_table = roots_possible && (path == Path::root_table ||
-                                    (path == Path::automatic && !full_fits &&
-                                     root_doubles * sizeof(double) <= cross.root_table_bytes));
-  p.table_path = p.root_table || (entries * static_cast<std::size_t>(p.width) < kOffsets &&
-                                  (path == Path::table || (path == Path::automatic && full_fits)));
-  if (p.root_table) p.width = p.stride;  // the table holds the roots, bandwidths 0 .. stride-1
-  if (!p.table_path) p.last_on_the_fly = false;
-  const KernelSpec table_spec = p.kernel_spec();
   p.c1.assign(static_cast<std::size_t>(N) * nhp, 1.0);
   p.tri.clear();
-  if (!p.table_path) p.table.clear();
-  p.factored = false;
-  p.gauss_diagonals = false;
-  p.cauchy_diagonals = false;
-  if (p.table_path) {
+  if (p.on_table()) {
     p.tri.resize(N);
     for (int hi = 0; hi < N; ++hi) p.tri[hi] = static_cast<std::size_t>(hi) * (hi + 1) / 2 * p.width;
     // Every entry that is read is written below, so a table kept from the
     // last test is not cleared first (a memset of the whole table per test
     // showed in profiles of short series); the zero entry at the end is.
-    p.table.resize(entries * static_cast<std::size_t>(p.width));
+    p.table.resize((static_cast<std::size_t>(N) * (N + 1) / 2 + 1) * p.width);
     std::fill(p.table.end() - p.width, p.table.end(), 0.0);
-    if (p.root_table) {
-      for_blocks(N, threads, [&](int b, int e) { table_rows(table_spec, p.x.data(), b, e, p.tri.data(), p.table.data()); });
-      for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
+    if (p.loop == Loop::root_table) {
+      for_blocks(N, threads, [&](int b, int e) { target.table_rows(ks, p.x.data(), b, e, p.tri.data(), p.table.data()); });
+      for_blocks(N, threads, [&](int b, int e) { target.c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
     } else {
       // One thread: C1's column sums run over all rows (a few microseconds at
       // these lengths).
-      table_and_c1(ks, p.x.data(), N, p.tri.data(), p.table.data(), p.c1.data());
+      target.table_and_c1(ks, p.x.data(), N, p.tri.data(), p.table.data(), p.c1.data());
     }
     p.parts = 1;
     p.part_bounds = {0, p.nvec};
-  } else if ((p.factored = factor_doubexp(p))) {
-    for_blocks(N, threads, [&](int b, int e) {
-      factor_c1_rows(p.nh, p.nhp, p.x.data(), p.u.data(), p.w.data(), p.row_len, N, b, e, p.c1.data());
-    });
-    split_diagonals(p, part_pairs);
   } else {
-    for_blocks(N, threads, [&](int b, int e) { c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
-    p.gauss_diagonals = gauss_diagonals_available(ks);
-    p.cauchy_diagonals = p.share_division && std::all_of(dims.begin(), dims.end(), [&](int m) {
-      return cauchy_diagonals_available(ks, m, p.l);
-    });
-    if (p.gauss_diagonals || p.cauchy_diagonals) {
-      split_diagonals(p, part_pairs);
+    p.table.clear();
+    if (p.loop == Loop::factored_diagonals) {
+      factor_doubexp(p);
+      for_blocks(N, threads, [&](int b, int e) {
+        target.factor_c1_rows(p.nh, p.nhp, p.x.data(), p.u.data(), p.w.data(), p.row_len, N, b, e, p.c1.data());
+      });
     } else {
+      for_blocks(N, threads, [&](int b, int e) { target.c1_rows(ks, p.x.data(), N, b, e, p.c1.data()); });
+    }
+    if (p.loop == Loop::pair_rows) {
       split_rows(p, part_pairs);
+    } else {
+      split_diagonals(p, part_pairs);
     }
   }
   share_c1_among_equal_values(p);
@@ -300,6 +340,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
 
 void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums) {
   const std::size_t nhp = static_cast<std::size_t>(p.nhp);
+  const KernelTable& target = *p.kernels;
   const KernelSpec ks = p.kernel_spec();
   double* S = sums;                       // lane row d: dimension d's joint sum
   double* W = sums + p.dims.size() * nhp;  // lane row d: its cross sum
@@ -308,43 +349,49 @@ void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& 
     return;
   }
   const int first = p.part_bounds[part], end = p.part_bounds[part + 1];
-  if (p.root_table) {
-    for (std::size_t d = 0; d < p.dims.size(); ++d)
-      root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
-  } else if (p.table_path) {
-    for (std::size_t d = 0; d < p.dims.size(); ++d)
-      diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
-  } else if (p.factored) {
-    const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
-    s.x1.assign(len, 0.0);
-    s.U.assign(rows, 0.0);
-    s.W.assign(rows, 0.0);
-    s.f.resize(rows);
-    for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
-    for (int k = 0; k < p.nh; ++k) {  // (derived bandwidths may not need theirs)
-      for (int t = 0; t < p.n; ++t) {
-        s.U[k * len + t] = p.u[k * len + perm[t]];
-        s.W[k * len + t] = p.w[k * len + perm[t]];
-      }
-    }
-    factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.dims.data(), p.ndims(), p.l, first,
-                     end, s.f.data(), S);
-  } else {
-    s.x1.resize(static_cast<std::size_t>(p.n) + p.lanes);
-    for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
-    std::fill(s.x1.begin() + p.n, s.x1.end(), 0.0);
-    if (p.gauss_diagonals) {
-      gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
-    } else if (p.cauchy_diagonals) {
-      cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
-    } else {
+  switch (p.loop) {
+    case Loop::root_table:
       for (std::size_t d = 0; d < p.dims.size(); ++d)
-        pair_rows(ks, s.x1.data(), p.nvec, p.dims[d], p.l, first, end, S + d * nhp);
+        target.root_diagonal_sums(ks, p.table.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
+      break;
+    case Loop::table:
+      for (std::size_t d = 0; d < p.dims.size(); ++d)
+        target.diagonal_sums(ks, p.table.data(), p.x.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, S + d * nhp);
+      break;
+    case Loop::factored_diagonals: {
+      const std::size_t len = p.row_len, rows = static_cast<std::size_t>(p.nh) * len;
+      s.x1.assign(len, 0.0);
+      s.U.assign(rows, 0.0);
+      s.W.assign(rows, 0.0);
+      s.f.resize(rows);
+      for (int t = 0; t < p.n; ++t) s.x1[t] = p.x[perm[t]];
+      for (int k = 0; k < p.nh; ++k) {  // (derived bandwidths may not need theirs)
+        for (int t = 0; t < p.n; ++t) {
+          s.U[k * len + t] = p.u[k * len + perm[t]];
+          s.W[k * len + t] = p.w[k * len + perm[t]];
+        }
+      }
+      target.factor_diagonals(ks, s.x1.data(), s.U.data(), s.W.data(), len, p.nvec, p.dims.data(), p.ndims(), p.l,
+                              first, end, s.f.data(), S);
+      break;
     }
+    case Loop::gauss_diagonals:
+      permute_series(p, perm, s);
+      target.gauss_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
+      break;
+    case Loop::cauchy_diagonals:
+      permute_series(p, perm, s);
+      target.cauchy_diagonal_sums(ks, s.x1.data(), p.nvec, p.dims.data(), p.ndims(), p.l, first, end, s.kernel, S);
+      break;
+    case Loop::pair_rows:
+      permute_series(p, perm, s);
+      for (std::size_t d = 0; d < p.dims.size(); ++d)
+        target.pair_rows(ks, s.x1.data(), p.nvec, p.dims[d], p.l, first, end, S + d * nhp);
+      break;
   }
   if (part == 0)
     for (std::size_t d = 0; d < p.dims.size(); ++d)
-      cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, W + d * nhp);
+      target.cross_sum(p.nhp, p.c1.data(), perm, p.nvec, p.dims[d], p.l, s.kernel, W + d * nhp);
 }
 
 void finish_row(const Plan& p, const double* const* part_sums, double* Q) {

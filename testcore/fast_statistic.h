@@ -100,6 +100,21 @@ struct Crossovers {
 };
 Crossovers crossovers(Kernel ker, std::size_t lanes);
 
+// The loop that computes a replicate's joint sums. make_plan chooses it once,
+// from the kernel, the shape, the size, the path asked for and what the
+// target's code has (its *_available loops and crossovers()), and
+// replicate_part runs it:
+//   table, root_table    diagonal_sums, root_diagonal_sums over the plan's
+//                        table (all bandwidths, or the roots only);
+//   factored_diagonals   factor_diagonals: the double exponential from
+//                        per-value factors, while the range of the values
+//                        allows them;
+//   gauss_diagonals      gauss_diagonal_sums, kernels on the fly;
+//   cauchy_diagonals     cauchy_diagonal_sums, two bandwidths a division
+//                        while the pair denominators' products stay finite;
+//   pair_rows            pair_rows, any kernel and grid, by rows.
+enum class Loop { table, root_table, factored_diagonals, gauss_diagonals, cauchy_diagonals, pair_rows };
+
 // Pairs per part of a long replicate: a few milliseconds of work, fine
 // enough to keep many threads busy on one replicate, coarse enough that the
 // per-part gather of the permuted series costs nothing.
@@ -110,16 +125,15 @@ struct Plan {
   Kernel ker = Kernel::gauss;
   int n = 0, m = 1, l = 1, nh = 0, nhp = 0, nvec = 0;
   std::vector<int> dims;          // ascending embedding dimensions; m is the largest
-  std::size_t lanes = 1;
-  bool table_path = false;
-  bool root_table = false;         // table path with roots only (root_table_available)
-  bool factored = false;          // direct path, double exponential without exponentials
-  bool gauss_diagonals = false;   // direct path, Gaussian along diagonals (gauss_diagonal_sums)
-  bool cauchy_diagonals = false;  // direct path, Cauchy along diagonals (cauchy_diagonal_sums)
+  // The target whose loops laid the plan out (the one active when it was
+  // made); every loop of the plan runs on it.
+  const KernelTable* kernels = nullptr;
+  std::size_t lanes = 1;          // its vector width
+  Loop loop = Loop::pair_rows;
   bool share_division = false;    // see KernelSpec
-  bool last_on_the_fly = false;   // table path, see KernelSpec
+  bool last_on_the_fly = false;   // table loop, see KernelSpec
   int parts = 1;                  // parts per replicate
-  std::vector<int> part_bounds;   // parts + 1 boundaries: rows, or diagonals when factored
+  std::vector<int> part_bounds;   // parts + 1 boundaries: rows (pair_rows), else diagonals
   AlignedVector x;                // the series, n values + lanes of zero padding
   AlignedVector v, param;         // nhp scales and kernel parameters (see KernelSpec)
   int stride = 0, squarings = 0;  // squaring derivations (KernelSpec)
@@ -127,11 +141,12 @@ struct Plan {
   int width = 0;                  // doubles per table entry (KernelSpec)
   std::vector<double> diag;       // dims.size() nh: K_k(0)^dims[d], a diagonal pair's kernel
   AlignedVector c1;               // n lane rows
-  std::vector<std::size_t> tri;   // n: offset of table row hi (table path)
-  TableVector table;              // n (n + 1) / 2 + 1 entries (table path)
+  std::vector<std::size_t> tri;   // n: offset of table row hi (table loops)
+  TableVector table;              // n (n + 1) / 2 + 1 entries (table loops)
   std::size_t row_len = 0;        // factored: length of the rows of u, w and the scratch
   AlignedVector u, w;             // factored: nh rows (factor_diagonals)
-  // The table's entry of zeros follows its n rows (table path).
+  bool on_table() const { return loop == Loop::table || loop == Loop::root_table; }
+  // The table's entry of zeros follows its n rows (table loops).
   std::size_t zero_entry() const { return static_cast<std::size_t>(n) * (n + 1) / 2 * width; }
   int ndims() const { return static_cast<int>(dims.size()); }
   // Doubles of one part's sums (replicate_part).
@@ -158,8 +173,9 @@ bool kernel_of(char Ker, Kernel& ker);
 bool usable(const double* x, int N, const double* h, int Nh, int M, int L, Kernel ker);
 
 // The plan of a test of x with this shape (its delay vectors used_vectors(),
-// 0 <= that <= N - (M-1) L); everything in p is rewritten, so
-// a plan kept from a test of another shape may be passed. threads > 1
+// 0 <= that <= N - (M-1) L), laid out for the target active now
+// (select_target); everything in p is rewritten, so a plan kept from a test
+// of another shape or target may be passed. threads > 1
 // shares the once-per-test work (results do not depend on it). part_pairs
 // sizes the parts (tests use small ones to exercise the split).
 void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const double* h, Path path,
@@ -173,7 +189,8 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
 
 // Sums of part `part` of the replicate x[perm[0..N-1]], sums_size() doubles:
 // lane row d (d < ndims()) the joint pair sum S of dims[d], and for part 0
-// lane row ndims() + d the cross sum W of dims[d].
+// lane row ndims() + d the cross sum W of dims[d]. Runs the plan's loop on
+// the plan's target, whatever target is active now.
 void replicate_part(const Plan& p, const std::int32_t* perm, int part, Scratch& s, double* sums);
 
 // Q[d Nh + k] for each dimension d and bandwidth k from the parts' sums,

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testcore/fast_kernels.h"
@@ -162,12 +164,11 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     fast::Plan p;
     std::vector<double> h(Nh);
     makegrid(h.data(), Nh, kGrids[0].hmin, kGrids[0].hmax);
+    // The agreement above is that of the sharing loop at 1e20 (where this
+    // target has it) and of the rows loop at 1e80.
     fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::direct, 1);
-    if (scale > 1e50) {
-      EXPECT_FALSE(p.cauchy_diagonals);
-    } else {
-      EXPECT_EQ(p.cauchy_diagonals, fast::cauchy_diagonals_available(p.kernel_spec(), 3, 1));
-    }
+    const bool shares = scale < 1e50 && fast::cauchy_diagonals_available(p.kernel_spec(), 3, 1);
+    EXPECT_EQ(p.loop, shares ? fast::Loop::cauchy_diagonals : fast::Loop::pair_rows) << scale;
     // The table path forms its last bandwidth's window products on the fly
     // from the same denominators, so only where they stay finite.
     fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::table, 1);
@@ -177,6 +178,53 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     const bool available = trial.width == Nh - 1 && fast::last_on_the_fly_available(trial, 3, 1);
     EXPECT_EQ(p.last_on_the_fly, scale < 1e50 && available);
   }
+}
+
+// Every part's sums of one replicate, in part order.
+std::vector<double> replicate_sums(const fast::Plan& p, const std::vector<std::int32_t>& perm, fast::Scratch& s) {
+  std::vector<double> sums(static_cast<std::size_t>(p.parts) * p.sums_size());
+  for (int c = 0; c < p.parts; ++c)
+    fast::replicate_part(p, perm.data(), c, s, sums.data() + static_cast<std::size_t>(c) * p.sums_size());
+  return sums;
+}
+
+// A plan runs the loops of the target it was laid out for: once another
+// target is selected, its replicates still give the same sums to the bit
+// (another target's loops would read its table and lane rows with their own
+// vector width, or sum in another order). Every loop family: both tables,
+// the factored double exponential, the Gaussian and Cauchy diagonals and the
+// rows loop (M = 5), over one and two dimensions, in parts.
+TEST(FastStatistic, PlanKeepsItsTargetWhenAnotherIsSelected) {
+  const std::vector<std::string> targets = fast::runnable_targets();
+  const std::string normal = fast::simd_target();
+  Stream rng;
+  const int n = 200;
+  const std::vector<double> x = normal_series(rng, n);
+  std::vector<std::int32_t> perm(n);
+  std::iota(perm.begin(), perm.end(), 0);
+  for (int i = 0; i + 1 < n; ++i) std::swap(perm[i], perm[i + static_cast<int>(ran1(rng) * (n - i))]);
+  std::vector<double> h(5);
+  makegrid(h.data(), 5, 0.5, 2.0);
+  const std::vector<std::vector<int>> dim_sets = {{3}, {2, 3}, {5}};
+  for (const std::string& made : targets)
+    for (char Ker : {'g', 'c', 'd'})
+      for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct})
+        for (const std::vector<int>& dims : dim_sets) {
+          fast::select_target(made);
+          fast::Kernel ker;
+          ASSERT_TRUE(fast::kernel_of(Ker, ker));
+          fast::Plan p;
+          fast::make_plan(p, ker, x.data(), Shape{n, dims.back(), 1, 5}, dims, h.data(), path, 1, 4000);
+          fast::Scratch s;
+          const std::vector<double> before = replicate_sums(p, perm, s);
+          for (const std::string& other : targets) {
+            fast::select_target(other);
+            EXPECT_EQ(replicate_sums(p, perm, s), before)
+                << "made on " << made << ", run with " << other << " selected, Ker " << Ker << " loop "
+                << static_cast<int>(p.loop) << " M " << dims.back() << " dims " << dims.size();
+          }
+        }
+  fast::select_target(normal);
 }
 
 TEST(FastStatistic, HandCheckedRows) {
