@@ -1,7 +1,7 @@
 // fast_coordinates-inl.h: the joint term along diagonals from coordinate
 // kernels formed once per position and shared by every pair and dimension
 // that has the position among its coordinates (the factored double
-// exponential; the Gaussian over several dimensions).
+// exponential; the Gaussian).
 // Part of the kernel loops of one instruction set: included, in order, by
 // fast_kernels-inl.h, whose types (DF, VF, DI) and helpers it uses.
 
