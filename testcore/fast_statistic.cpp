@@ -154,28 +154,29 @@ void share_c1_among_equal_values(Plan& p) {
   }
 }
 
-// The table entry for these settings on this target (spec.width nhp on
-// entry): whole vectors when the bandwidths past them are each a squaring of
-// one in the last vector (table_rows forms them from a pair's product
-// kernel), or, for the Cauchy kernel with one bandwidth past whole vectors,
-// whole vectors with that bandwidth on the fly (last_on_the_fly_available).
-KernelSpec table_entry(const KernelTable& target, KernelSpec spec, const std::vector<int>& dims, int l) {
+// The table entry for these kernel settings on this target (their width
+// is nhp on entry): whole vectors when the bandwidths past them are each a
+// squaring of one in the last vector (table_rows forms them from a pair's
+// product kernel), or, for the Cauchy kernel with one bandwidth past whole
+// vectors, whole vectors with that bandwidth on the fly
+// (last_on_the_fly_available).
+KernelSpec table_entry(const KernelTable& target, KernelSpec settings, const std::vector<int>& dims, int l) {
   const int lanes = static_cast<int>(target.lanes());
-  const int whole = spec.nh / lanes * lanes;
-  if (spec.stride > 0 && whole > 0 && whole < spec.nh) {
+  const int whole = settings.nh / lanes * lanes;
+  if (settings.stride > 0 && whole > 0 && whole < settings.nh) {
     bool derived = true;
-    for (int k = whole; k < spec.nh; ++k)
-      derived = derived && !spec.root[k] && k - spec.stride >= whole - lanes && k - spec.stride < whole;
-    if (derived) spec.width = whole;
+    for (int k = whole; k < settings.nh; ++k)
+      derived = derived && !settings.root[k] && k - settings.stride >= whole - lanes && k - settings.stride < whole;
+    if (derived) settings.width = whole;
   }
-  if (spec.share_division) {
-    KernelSpec trial = spec;
+  if (settings.share_division) {
+    KernelSpec trial = settings;
     trial.width = whole;
     trial.last_on_the_fly = true;
     if (std::all_of(dims.begin(), dims.end(), [&](int m) { return target.last_on_the_fly_available(trial, m, l); }))
-      spec = trial;
+      settings = trial;
   }
-  return spec;
+  return settings;
 }
 
 // The plan's loop, with the table entry it reads (width; last_on_the_fly
@@ -189,12 +190,11 @@ struct Choice {
 // The one place the path and loop are decided: a table while it fits the
 // target's crossovers (the root table where the full one does not), asked
 // for by `path` or chosen by size, and its offsets fit 32 bits; otherwise
-// the fastest direct loop the target has for these settings. spec: the
-// plan's kernel settings; factorable: the values allow the factored double
-// exponential.
-Choice choose_loop(const KernelTable& target, const KernelSpec& spec, int n, const std::vector<int>& dims, int l,
+// the fastest direct loop the target has for the plan's kernel settings.
+// factorable: the values allow the factored double exponential.
+Choice choose_loop(const KernelTable& target, const KernelSpec& settings, int n, const std::vector<int>& dims, int l,
                    Path path, bool factorable) {
-  const KernelSpec entry = table_entry(target, spec, dims, l);
+  const KernelSpec entry = table_entry(target, settings, dims, l);
   // A table has one entry per pair of values and, in each row, room for the
   // pair of a value with itself (never read; see table_rows), plus one entry
   // of zeros.
@@ -202,7 +202,7 @@ Choice choose_loop(const KernelTable& target, const KernelSpec& spec, int n, con
   const std::size_t entries = static_cast<std::size_t>(n) * (n + 1) / 2 + 1;
   const std::size_t width = static_cast<std::size_t>(entry.width), roots = static_cast<std::size_t>(entry.stride);
   constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
-  const Crossovers cross = crossovers(spec.ker, target.lanes());
+  const Crossovers cross = crossovers(settings.ker, target.lanes());
   const bool full_fits = pairs * width * sizeof(double) <= cross.table_bytes;
   const bool roots_possible = target.root_table_available(entry) && entries * roots < kOffsets;
   if (roots_possible && (path == Path::root_table || (path == Path::automatic && !full_fits &&
@@ -213,7 +213,7 @@ Choice choose_loop(const KernelTable& target, const KernelSpec& spec, int n, con
   const auto direct = [&](Loop loop) { return Choice{loop, entry.width, false}; };
   if (factorable) return direct(Loop::factored_diagonals);
   if (target.gauss_diagonals_available(entry)) return direct(Loop::gauss_diagonals);
-  if (spec.share_division &&
+  if (settings.share_division &&
       std::all_of(dims.begin(), dims.end(), [&](int m) { return target.cauchy_diagonals_available(entry, m, l); }))
     return direct(Loop::cauchy_diagonals);
   return direct(Loop::pair_rows);
