@@ -204,11 +204,11 @@ HWY_INLINE void StoreSums(DF d, const VF* acc, int nhp, double* out) {
   ReduceLanes(N, kNh, nhp, lanes, out);
 }
 
-// Table rows hi in [ib, ie) (see table_rows); with sums, also C1 for all
+// Table rows hi in [ib, ie) (see table_rows); with kSums, also C1 for all
 // n values (ib = 0, ie = n), summed as the kernels are formed: each pair is
 // added to its row (in vector lanes) and to its column (col, bandwidth-major),
 // instead of a second pass over the table.
-template <int kNh, Kernel kKer, bool sums>
+template <int kNh, Kernel kKer, bool kSums>
 void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, const std::size_t* tri,
                 double* out, double* c1) {
   const DF d;
@@ -216,7 +216,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
   const Bands<kNh, kKer> b(d, s);
   const std::size_t cs = (static_cast<std::size_t>(n) + 2 * N) / N * N;
   AlignedArray<double> col;
-  if (sums) {
+  if constexpr (kSums) {
     col = allocate_aligned<double>(kNh * cs);
     std::fill(col.get(), col.get() + kNh * cs, 0.0);
   }
@@ -227,7 +227,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
     // The entries (i, lo0 ...) from their kernels e (and their sums).
     const auto write = [&](int lo0, VF* e) HWY_ATTR {
       const int valid = std::min(static_cast<int>(N), i - lo0);
-      if (sums) {
+      if constexpr (kSums) {
         if (valid < static_cast<int>(N)) {
           const auto mask = hn::FirstN(d, static_cast<std::size_t>(valid));
           for (int k = 0; k < kNh; ++k) e[k] = hn::IfThenElseZero(mask, e[k]);
@@ -281,9 +281,9 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
       FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
       write(lo0, e);
     }
-    if (sums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
+    if constexpr (kSums) StoreSums<kNh>(d, row, s.nhp, c1 + static_cast<std::size_t>(i) * s.nhp);
   }
-  if (sums) {  // row part (j < a), then column part (j > a), then K(0) = 1
+  if constexpr (kSums) {  // row part (j < a), then column part (j > a), then K(0) = 1
     for (int a = 0; a < n; ++a) {
       double* c = c1 + static_cast<std::size_t>(a) * s.nhp;
       for (int k = 0; k < kNh; ++k) c[k] = (c[k] + col[k * cs + a] + 1.0) / n;
@@ -295,8 +295,8 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
 template <int kNh, Kernel kKer>
 void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
                const std::size_t* tri, double* out, double* c1) {
-  if (what == Rows::table || what == Rows::table_c1)
-    return what == Rows::table_c1 ? FixedTable<kNh, kKer, true>(s, x, n, ib, ie, tri, out, c1) : FixedTable<kNh, kKer, false>(s, x, n, ib, ie, tri, out, c1);
+  if (what == Rows::table) return FixedTable<kNh, kKer, false>(s, x, n, ib, ie, tri, out, c1);
+  if (what == Rows::table_c1) return FixedTable<kNh, kKer, true>(s, x, n, ib, ie, tri, out, c1);
   const DF d;
   const Bands<kNh, kKer> b(d, s);
   VF tot[kNh], row[kNh];
