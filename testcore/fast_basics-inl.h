@@ -38,22 +38,22 @@ HWY_INLINE VF ExpNonPositive(DF d, VF x) {
 
 void ExpNonPositiveImpl(const double* x, double* y, std::size_t n) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   HWY_ALIGN double in[HWY_MAX_BYTES / sizeof(double)], out[HWY_MAX_BYTES / sizeof(double)];
-  for (std::size_t i = 0; i < n; i += N) {
-    const std::size_t m = std::min(N, n - i);
-    for (std::size_t t = 0; t < N; ++t) in[t] = t < m ? x[i + t] : 0.0;
+  for (std::size_t i = 0; i < n; i += lanes) {
+    const std::size_t m = std::min(lanes, n - i);
+    for (std::size_t t = 0; t < lanes; ++t) in[t] = t < m ? x[i + t] : 0.0;
     hn::Store(ExpNonPositive(d, hn::Load(d, in)), d, out);
     std::copy(out, out + m, y + i);
   }
 }
 
-// out[k] = sum of the lanes of acc[k * N ...], lane 0 first; padding lanes get 0.
-HWY_INLINE void ReduceLanes(std::size_t N, int nh, int nhp, const double* acc, double* out) {
+// out[k] = sum of the lanes of acc[k * lanes ...], lane 0 first; padding lanes get 0.
+HWY_INLINE void ReduceLanes(std::size_t lanes, int nh, int nhp, const double* acc, double* out) {
   for (int k = 0; k < nhp; ++k) out[k] = 0.0;
   for (int k = 0; k < nh; ++k) {
     double sum = 0.0;
-    for (std::size_t i = 0; i < N; ++i) sum += acc[static_cast<std::size_t>(k) * N + i];
+    for (std::size_t i = 0; i < lanes; ++i) sum += acc[static_cast<std::size_t>(k) * lanes + i];
     out[k] = sum;
   }
 }
@@ -68,12 +68,12 @@ HWY_INLINE VF Squared(VF v, int q) {
 }
 
 // Bandwidths from s.width on, formed from the last vector of an entry (see
-// table_rows): out[k] = lane k - stride - (width - N) of `last`.
+// table_rows): out[k] = lane k - stride - (width - lanes) of `last`.
 HWY_INLINE void StoreExtras(DF d, const KernelSpec& s, VF last, double* out) {
-  const std::size_t N = hn::Lanes(d);
-  HWY_ALIGN double lanes[HWY_MAX_BYTES / sizeof(double)];
-  hn::Store(last, d, lanes);
-  for (int k = s.width; k < s.nh; ++k) out[k] = lanes[k - s.stride - (s.width - static_cast<int>(N))];
+  const std::size_t lanes = hn::Lanes(d);
+  HWY_ALIGN double spill[HWY_MAX_BYTES / sizeof(double)];
+  hn::Store(last, d, spill);
+  for (int k = s.width; k < s.nh; ++k) out[k] = spill[k - s.stride - (s.width - static_cast<int>(lanes))];
 }
 
 // The table entry of the pair (lo, hi), lo < hi, in entries. Row hi starts

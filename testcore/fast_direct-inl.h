@@ -74,13 +74,13 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
                      int d_end, KernelScratch& scratch, double* S) {
   (void)m;  // kM
   const DF d;
-  const int N = static_cast<int>(hn::Lanes(d));
+  const int lanes = static_cast<int>(hn::Lanes(d));
   // Rows of denominators a fixed distance apart, so that every load below
   // is one base register plus a constant (and a multiple of L); a block's
   // kNh rows of about kBlock values stay in L1.
   constexpr int kBlock = 512;
   const int reach = (kM - 1) * l;
-  const int block = std::min(kBlock, kCauchyRow - reach - 2 * N);  // >= 64, see CauchyDiagonalsFor
+  const int block = std::min(kBlock, kCauchyRow - reach - 2 * lanes);  // >= 64, see CauchyDiagonalsFor
   const std::size_t rows = static_cast<std::size_t>(kNh) * kCauchyRow;
   const bool fresh = scratch.denominators.capacity() < rows;
   double* f = scratch.denominators.reserve(rows);
@@ -102,7 +102,7 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
     const int count = nvec - dd;
     for (int i0 = 0; i0 < count; i0 += block) {
       const int i1 = std::min(count, i0 + block);
-      for (int t = i0; t < i1 + reach; t += N) {
+      for (int t = i0; t < i1 + reach; t += lanes) {
         const VF diff = hn::Sub(hn::LoadU(d, x1 + t), hn::LoadU(d, x1 + t + dd));
         const VF sq = hn::Mul(diff, diff);
 #pragma GCC unroll 8
@@ -111,22 +111,22 @@ void CauchyDiagonals(const KernelSpec& s, const double* x1, int nvec, int m, int
       // Two vectors of pairs a step, one group of bandwidths at a time (few
       // registers live, each sum updated once a step).
       int i = i0;
-      for (; i + 2 * N <= i1; i += 2 * N) {
+      for (; i + 2 * lanes <= i1; i += 2 * lanes) {
         const int t = i - i0;
 #pragma GCC unroll 4
         for (int k = 0; k + 1 < kNh; k += 2) {
           const VF a0 = window(k, t), a1 = window(k + 1, t);
-          const VF b0 = window(k, t + N), b1 = window(k + 1, t + N);
+          const VF b0 = window(k, t + lanes), b1 = window(k + 1, t + lanes);
           const VF ra = hn::Div(one, hn::Mul(a0, a1)), rb = hn::Div(one, hn::Mul(b0, b1));
           tot[k] = hn::Add(tot[k], hn::MulAdd(ra, a1, hn::Mul(rb, b1)));
           tot[k + 1] = hn::Add(tot[k + 1], hn::MulAdd(ra, a0, hn::Mul(rb, b0)));
         }
         if constexpr (kNh % 2 == 1) {  // 1/a + 1/b = (a + b) / (a b)
-          const VF a = window(kNh - 1, t), b = window(kNh - 1, t + N);
+          const VF a = window(kNh - 1, t), b = window(kNh - 1, t + lanes);
           tot[kNh - 1] = hn::Add(tot[kNh - 1], hn::Div(hn::Add(a, b), hn::Mul(a, b)));
         }
       }
-      for (; i < i1; i += N) {
+      for (; i < i1; i += lanes) {
         const int t = i - i0;
         const auto mask = hn::FirstN(d, static_cast<std::size_t>(i1 - i));
 #pragma GCC unroll 4

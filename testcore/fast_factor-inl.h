@@ -9,7 +9,7 @@ namespace testcore::fast::HWY_NAMESPACE {
 // u(x) = exp(-c (x - x0)) and w(x) = exp(c (x - x0)), so a coordinate kernel
 // is one product of per-value numbers and a pair needs no exponential.
 
-// The coordinate kernels of the N pairs (a[t], b[t]) at bandwidth k, given
+// The coordinate kernels of one vector of pairs (a[t], b[t]) at bandwidth k, given
 // per-position U, W at both ends.
 HWY_INLINE VF FactorKernel(DF d, VF a, VF b, const double* ua, const double* wa, const double* ub,
                            const double* wb) {
@@ -21,13 +21,13 @@ HWY_INLINE VF FactorKernel(DF d, VF a, VF b, const double* ua, const double* wa,
 void FactorC1RowsImpl(int nh, int nhp, const double* x, const double* u, const double* w,
                       std::size_t stride, int n, int a_begin, int a_end, double* c1) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
-  auto buf = allocate_aligned<double>(static_cast<std::size_t>(nh) * N);
+  const std::size_t lanes = hn::Lanes(d);
+  auto buf = allocate_aligned<double>(static_cast<std::size_t>(nh) * lanes);
   double* acc = buf.get();
   for (int a = a_begin; a < a_end; ++a) {
-    std::fill(acc, acc + static_cast<std::size_t>(nh) * N, 0.0);
+    std::fill(acc, acc + static_cast<std::size_t>(nh) * lanes, 0.0);
     const VF xa = hn::Set(d, x[a]);
-    for (int j = 0; j < n; j += static_cast<int>(N)) {
+    for (int j = 0; j < n; j += static_cast<int>(lanes)) {
       const VF xj = hn::LoadU(d, x + j);
       const auto valid = hn::FirstN(d, static_cast<std::size_t>(n - j));
       for (int k = 0; k < nh; ++k) {
@@ -36,12 +36,12 @@ void FactorC1RowsImpl(int nh, int nhp, const double* x, const double* u, const d
         const VF a_high = hn::Mul(hn::Set(d, uk[a]), hn::LoadU(d, wk + j));
         const VF j_high = hn::Mul(hn::LoadU(d, uk + j), hn::Set(d, wk[a]));
         const VF e = hn::IfThenElse(hn::Ge(xa, xj), a_high, j_high);
-        double* ak = acc + static_cast<std::size_t>(k) * N;
+        double* ak = acc + static_cast<std::size_t>(k) * lanes;
         hn::Store(hn::Add(hn::Load(d, ak), hn::IfThenElseZero(valid, e)), d, ak);
       }
     }
     double* out = c1 + static_cast<std::size_t>(a) * nhp;
-    ReduceLanes(N, nh, nhp, acc, out);
+    ReduceLanes(lanes, nh, nhp, acc, out);
     for (int k = 0; k < nh; ++k) out[k] /= n;
     for (int k = nh; k < nhp; ++k) out[k] = 1.0;
   }

@@ -7,7 +7,7 @@ HWY_BEFORE_NAMESPACE();
 namespace testcore::fast::HWY_NAMESPACE {
 
 // Index vectors need whole vectors of readable indices: a padded copy of
-// perm (n + NI indices) and room for n + NI offsets, in the caller's scratch.
+// perm (n + index_lanes indices) and room for n + index_lanes offsets, in the caller's scratch.
 struct IndexBuffers {
   std::int32_t* perm;
   std::int32_t* off;
@@ -16,8 +16,8 @@ struct IndexBuffers {
   std::size_t len;     // readable indices in each
 };
 HWY_INLINE IndexBuffers PaddedPerm(const std::int32_t* perm, int n, KernelScratch& scratch) {
-  const std::size_t NI = hn::Lanes(DI());
-  const std::size_t len = (static_cast<std::size_t>(n) + NI + 15) / 16 * 16;  // keeps off aligned
+  const std::size_t index_lanes = hn::Lanes(DI());
+  const std::size_t len = (static_cast<std::size_t>(n) + index_lanes + 15) / 16 * 16;  // keeps off aligned
   std::int32_t* buf = scratch.indices.reserve(4 * len);
   const std::size_t capacity = scratch.indices.capacity() / 4;  // a multiple of 16, at least len
   std::copy(perm, perm + n, buf);
@@ -59,7 +59,7 @@ HWY_INLINE void RowKeys(const IndexBuffers& ib, int n, int l, int width) {
 HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_begin, int d_end,
                             std::int32_t zero, std::int32_t* off) {
   const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
+  const int index_lanes = static_cast<int>(hn::Lanes(di));
   // Kept up to date without divisions (a replicate has hundreds of classes):
   // class r of the series holds q + (r < rem) positions; class r of
   // diagonal dd holds dq + (r < dr) pairs; class 0's partner class is pc, pc
@@ -72,7 +72,7 @@ HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_b
     for (int r = 0; r < l; ++r) {
       const int len = dq + (r < dr ? 1 : 0);
       if (len < m) break;  // (the classes' lengths do not grow with r)
-      for (int k = 0; k < len; k += NI) {
+      for (int k = 0; k < len; k += index_lanes) {
         const auto ab = hn::Add(hn::LoadU(di, ib.row + a + k), hn::LoadU(di, ib.col + b + k));
         const auto ba = hn::Add(hn::LoadU(di, ib.row + b + k), hn::LoadU(di, ib.col + a + k));
         hn::StoreU(hn::Max(ab, ba), di, off + o + k);
@@ -108,8 +108,8 @@ HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_b
 HWY_INLINE int ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
                             std::int32_t* off) {
   const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
-  for (int t0 = (n - d_begin - 1) / NI * NI; t0 >= 0; t0 -= NI) {
+  const int index_lanes = static_cast<int>(hn::Lanes(di));
+  for (int t0 = (n - d_begin - 1) / index_lanes * index_lanes; t0 >= 0; t0 -= index_lanes) {
     const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
     std::int32_t* o = off + t0;
     for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {

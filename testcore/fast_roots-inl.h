@@ -17,10 +17,10 @@ template <int kNh, int kS, int kQ>
 void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, int m, int l, int nhp,
                    KernelScratch& scratch, double* S) {
   const DF d;
-  const int N = static_cast<int>(hn::Lanes(d));
+  const int lanes = static_cast<int>(hn::Lanes(d));
   const int reach = (m - 1) * l, n = nvec + reach;
   const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
-  const std::size_t len = static_cast<std::size_t>(n + N);
+  const std::size_t len = static_cast<std::size_t>(n + lanes);
   double* g = scratch.values.reserve(kS * len);
   std::fill(g, g + kS * len, 1.0);
   RowKeys(ib, n, 1, kS);  // positions in their order (one class)
@@ -52,7 +52,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
       }
     };
     int i = 0;
-    for (; i + N <= count; i += N) body(i, [](VF v) HWY_ATTR { return v; });
+    for (; i + lanes <= count; i += lanes) body(i, [](VF v) HWY_ATTR { return v; });
     if (i < count) {
       const auto mask = hn::FirstN(d, static_cast<std::size_t>(count - i));
       body(i, [mask](VF v) HWY_ATTR { return hn::IfThenElseZero(mask, v); });

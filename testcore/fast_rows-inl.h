@@ -8,25 +8,25 @@ namespace testcore::fast::HWY_NAMESPACE {
 
 // Generic loops.
 
-// Kernels between the point (xi[0], xi[l], ...) and the N points starting at
-// xs (coordinates xs[c l]) into e[k * N ...]. Coordinate distances are summed
+// Kernels between the point (xi[0], xi[l], ...) and the `lanes` points starting at
+// xs (coordinates xs[c l]) into e[k * lanes ...]. Coordinate distances are summed
 // in coordinate order, as the reference does.
 HWY_INLINE void GenericKernels(DF d, const KernelSpec& s, const double* xi, const double* xs, int m,
                                int l, double* HWY_RESTRICT e) {
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   const VF one = hn::Set(d, 1.0);
   if (s.ker == Kernel::cauchy) {  // 1 / prod_c (d_c^2 param + 1): one division per bandwidth
-    for (int k = 0; k < s.nh; ++k) hn::Store(one, d, e + static_cast<std::size_t>(k) * N);
+    for (int k = 0; k < s.nh; ++k) hn::Store(one, d, e + static_cast<std::size_t>(k) * lanes);
     for (int c = 0; c < m; ++c) {
       const VF diff = hn::Sub(hn::Set(d, xi[c * l]), hn::LoadU(d, xs + c * l));
       const VF sq = hn::Mul(diff, diff);
       for (int k = 0; k < s.nh; ++k) {
-        double* ek = e + static_cast<std::size_t>(k) * N;
+        double* ek = e + static_cast<std::size_t>(k) * lanes;
         hn::Store(hn::Mul(hn::Load(d, ek), hn::MulAdd(sq, hn::Set(d, s.param[k]), one)), d, ek);
       }
     }
     for (int k = 0; k < s.nh; ++k) {
-      double* ek = e + static_cast<std::size_t>(k) * N;
+      double* ek = e + static_cast<std::size_t>(k) * lanes;
       hn::Store(hn::Div(one, hn::Load(d, ek)), d, ek);
     }
     return;
@@ -41,22 +41,22 @@ HWY_INLINE void GenericKernels(DF d, const KernelSpec& s, const double* xi, cons
     if (s.stride == 0 || s.root[k]) {
       ek = ExpNonPositive(d, hn::Mul(dist, hn::Set(d, s.param[k])));
     } else {
-      ek = hn::Load(d, e + static_cast<std::size_t>(k - s.stride) * N);
+      ek = hn::Load(d, e + static_cast<std::size_t>(k - s.stride) * lanes);
       for (int q = 0; q < s.squarings; ++q) ek = hn::Mul(ek, ek);
     }
-    hn::Store(ek, d, e + static_cast<std::size_t>(k) * N);
+    hn::Store(ek, d, e + static_cast<std::size_t>(k) * lanes);
   }
 }
 
 // acc[k] += sum over j in [j0, j1) of the kernel between xi and xs + j.
 void GenericRowSum(DF d, const KernelSpec& s, const double* xi, const double* xs, int m, int l,
                    int j0, int j1, double* HWY_RESTRICT e, double* HWY_RESTRICT acc) {
-  const std::size_t N = hn::Lanes(d);
-  for (int j = j0; j < j1; j += static_cast<int>(N)) {
+  const std::size_t lanes = hn::Lanes(d);
+  for (int j = j0; j < j1; j += static_cast<int>(lanes)) {
     GenericKernels(d, s, xi, xs + j, m, l, e);
     const auto mask = hn::FirstN(d, static_cast<std::size_t>(j1 - j));
     for (int k = 0; k < s.nh; ++k) {
-      const std::size_t o = static_cast<std::size_t>(k) * N;
+      const std::size_t o = static_cast<std::size_t>(k) * lanes;
       hn::Store(hn::Add(hn::Load(d, acc + o), hn::IfThenElseZero(mask, hn::Load(d, e + o))), d,
                 acc + o);
     }
@@ -73,8 +73,8 @@ void C1FromTable(const KernelSpec& s, const double* table, const std::size_t* tr
 void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
                  const std::size_t* tri, double* out, double* c1) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
-  const std::size_t nhN = static_cast<std::size_t>(s.nh) * N;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t nhN = static_cast<std::size_t>(s.nh) * lanes;
   auto buf = allocate_aligned<double>(3 * nhN);
   double* e = buf.get();
   double* row = e + nhN;
@@ -82,12 +82,12 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
   std::fill(tot, tot + nhN, 0.0);
   for (int i = ib; i < ie; ++i) {
     if (what == Rows::table || what == Rows::table_c1) {
-      for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(N)) {
+      for (int lo0 = 0; lo0 < i; lo0 += static_cast<int>(lanes)) {
         GenericKernels(d, s, x + i, x + lo0, 1, 1, e);
-        const int valid = std::min(static_cast<int>(N), i - lo0);
+        const int valid = std::min(static_cast<int>(lanes), i - lo0);
         for (int t = 0; t < valid; ++t) {
           double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
-          for (int k = 0; k < std::min(s.nh, s.width); ++k) entry[k] = e[static_cast<std::size_t>(k) * N + t];
+          for (int k = 0; k < std::min(s.nh, s.width); ++k) entry[k] = e[static_cast<std::size_t>(k) * lanes + t];
           for (int k = s.nh; k < s.width; ++k) entry[k] = 1.0;
         }
       }
@@ -96,14 +96,14 @@ void GenericRows(const KernelSpec& s, const double* x, int n, int m, int l, int 
     std::fill(row, row + nhN, 0.0);
     if (what == Rows::c1) {
       GenericRowSum(d, s, x + i, x, 1, 1, 0, n, e, row);
-      ReduceLanes(N, s.nh, s.nhp, row, out + static_cast<std::size_t>(i) * s.nhp);
+      ReduceLanes(lanes, s.nh, s.nhp, row, out + static_cast<std::size_t>(i) * s.nhp);
     } else {
       GenericRowSum(d, s, x + i, x, m, l, i + 1, n, e, row);
-      for (std::size_t o = 0; o < nhN; o += N)
+      for (std::size_t o = 0; o < nhN; o += lanes)
         hn::Store(hn::Add(hn::Load(d, tot + o), hn::Load(d, row + o)), d, tot + o);
     }
   }
-  if (what == Rows::pairs) ReduceLanes(N, s.nh, s.nhp, tot, out);
+  if (what == Rows::pairs) ReduceLanes(lanes, s.nh, s.nhp, tot, out);
   if (what == Rows::table_c1) C1FromTable(s, out, tri, n, c1);
 }
 
@@ -181,11 +181,11 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kKer>& b, const double* xi, 
 template <int kNh, Kernel kKer>
 HWY_INLINE void FixedRowSum(DF d, const Bands<kNh, kKer>& b, const double* xi, const double* xs,
                             int m, int l, int j0, int j1, VF* HWY_RESTRICT acc) {
-  const int N = static_cast<int>(hn::Lanes(d));
+  const int lanes = static_cast<int>(hn::Lanes(d));
   VF e[kNh];
-  for (int j = j0; j < j1; j += N) {
+  for (int j = j0; j < j1; j += lanes) {
     FixedKernels(d, b, xi, xs + j, m, l, e);
-    if (j + N <= j1) {
+    if (j + lanes <= j1) {
 #pragma GCC unroll 8
       for (int k = 0; k < kNh; ++k) acc[k] = hn::Add(acc[k], e[k]);
     } else {
@@ -198,10 +198,10 @@ HWY_INLINE void FixedRowSum(DF d, const Bands<kNh, kKer>& b, const double* xi, c
 
 template <int kNh>
 HWY_INLINE void StoreSums(DF d, const VF* acc, int nhp, double* out) {
-  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
-  const std::size_t N = hn::Lanes(d);
-  for (int k = 0; k < kNh; ++k) hn::Store(acc[k], d, lanes + k * N);
-  ReduceLanes(N, kNh, nhp, lanes, out);
+  HWY_ALIGN double spill[kNh * HWY_MAX_BYTES / sizeof(double)];
+  const std::size_t lanes = hn::Lanes(d);
+  for (int k = 0; k < kNh; ++k) hn::Store(acc[k], d, spill + k * lanes);
+  ReduceLanes(lanes, kNh, nhp, spill, out);
 }
 
 // Table rows hi in [ib, ie) (see table_rows); with kSums, also C1 for all
@@ -212,23 +212,23 @@ template <int kNh, Kernel kKer, bool kSums>
 void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, const std::size_t* tri,
                 double* out, double* c1) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   const Bands<kNh, kKer> b(d, s);
-  const std::size_t cs = (static_cast<std::size_t>(n) + 2 * N) / N * N;
+  const std::size_t cs = (static_cast<std::size_t>(n) + 2 * lanes) / lanes * lanes;
   AlignedArray<double> col;
   if constexpr (kSums) {
     col = allocate_aligned<double>(kNh * cs);
     std::fill(col.get(), col.get() + kNh * cs, 0.0);
   }
-  HWY_ALIGN double lanes[kNh * HWY_MAX_BYTES / sizeof(double)];
+  HWY_ALIGN double spill[kNh * HWY_MAX_BYTES / sizeof(double)];
   for (int i = ib; i < ie; ++i) {
     VF row[kNh];
     for (int k = 0; k < kNh; ++k) row[k] = hn::Zero(d);
     // The entries (i, lo0 ...) from their kernels e (and their sums).
     const auto write = [&](int lo0, VF* e) HWY_ATTR {
-      const int valid = std::min(static_cast<int>(N), i - lo0);
+      const int valid = std::min(static_cast<int>(lanes), i - lo0);
       if constexpr (kSums) {
-        if (valid < static_cast<int>(N)) {
+        if (valid < static_cast<int>(lanes)) {
           const auto mask = hn::FirstN(d, static_cast<std::size_t>(valid));
           for (int k = 0; k < kNh; ++k) e[k] = hn::IfThenElseZero(mask, e[k]);
         }
@@ -240,7 +240,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
         }
       }
       if constexpr (kNh >= 4) {
-        if (N == 4 && valid == 4 && s.width % 4 == 0) {  // four whole entries: transposes
+        if (lanes == 4 && valid == 4 && s.width % 4 == 0) {  // four whole entries: transposes
           double* entries = out + tri[i] + static_cast<std::size_t>(lo0) * s.width;
           if (s.width == 4) {
             hn::StoreInterleaved4(e[0], e[1], e[2], e[3], d, entries);
@@ -251,17 +251,17 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
           const VF pad = hn::Set(d, 1.0);
           for (int g = 0; g < s.width; g += 4) {
             const auto band = [&](int k) HWY_ATTR { return k < kNh ? e[k] : pad; };
-            hn::StoreInterleaved4(band(g), band(g + 1), band(g + 2), band(g + 3), d, lanes);
+            hn::StoreInterleaved4(band(g), band(g + 1), band(g + 2), band(g + 3), d, spill);
             for (int t = 0; t < 4; ++t)
-              hn::Store(hn::Load(d, lanes + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
+              hn::Store(hn::Load(d, spill + 4 * t), d, entries + static_cast<std::size_t>(t) * s.width + g);
           }
           return;
         }
       }
-      for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, lanes + k * N);
+      for (int k = 0; k < kNh; ++k) hn::Store(e[k], d, spill + k * lanes);
       for (int t = 0; t < valid; ++t) {
         double* entry = out + tri[i] + static_cast<std::size_t>(lo0 + t) * s.width;
-        for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = lanes[k * N + t];
+        for (int k = 0; k < std::min(kNh, s.width); ++k) entry[k] = spill[k * lanes + t];
         for (int k = kNh; k < s.width; ++k) entry[k] = 1.0;
       }
     };
@@ -269,14 +269,14 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
     // exponentials' dependency chains interleave (the Cauchy kernel's
     // divisions gain nothing and its registers would spill).
     int lo0 = 0;
-    for (; kKer != Kernel::cauchy && lo0 + static_cast<int>(N) < i; lo0 += 2 * static_cast<int>(N)) {
+    for (; kKer != Kernel::cauchy && lo0 + static_cast<int>(lanes) < i; lo0 += 2 * static_cast<int>(lanes)) {
       VF e0[kNh], e1[kNh];
       FixedKernels(d, b, x + i, x + lo0, 1, 1, e0);
-      FixedKernels(d, b, x + i, x + lo0 + N, 1, 1, e1);
+      FixedKernels(d, b, x + i, x + lo0 + lanes, 1, 1, e1);
       write(lo0, e0);
-      write(lo0 + static_cast<int>(N), e1);
+      write(lo0 + static_cast<int>(lanes), e1);
     }
-    for (; lo0 < i; lo0 += static_cast<int>(N)) {
+    for (; lo0 < i; lo0 += static_cast<int>(lanes)) {
       VF e[kNh];
       FixedKernels(d, b, x + i, x + lo0, 1, 1, e);
       write(lo0, e);
@@ -369,15 +369,15 @@ void PairRowsImpl(const KernelSpec& s, const double* x1, int nvec, int m, int l,
 // C1 in a second pass over the table (the generic loops).
 void C1FromTable(const KernelSpec& s, const double* table, const std::size_t* tri, int n, double* c1) {
   const DF d;
-  const std::size_t N = hn::Lanes(d);
+  const std::size_t lanes = hn::Lanes(d);
   const std::size_t width = static_cast<std::size_t>(s.width), nhp = static_cast<std::size_t>(s.nhp);
   const bool extras = s.width < s.nh;
   const VF one = hn::Set(d, 1.0);
   const VF inv_n = hn::Set(d, 1.0 / n);
   for (int a = 0; a < n; ++a) {
     double* out = c1 + static_cast<std::size_t>(a) * nhp;
-    for (std::size_t o = 0; o < width; o += N) {
-      const bool last = extras && o + N == width;
+    for (std::size_t o = 0; o < width; o += lanes) {
+      const bool last = extras && o + lanes == width;
       VF acc = hn::Zero(d), acc_x = hn::Zero(d);
       const auto add = [&](const double* e) HWY_ATTR {
         const VF v = hn::Load(d, e);

@@ -289,11 +289,11 @@ void CrossSlide(const double* c1, const std::int32_t* perm_in, int nvec, std::si
   const DF d;
   const std::size_t lanes = hn::Lanes(d);
   const DI di;
-  const int NI = static_cast<int>(hn::Lanes(di));
+  const int index_lanes = static_cast<int>(hn::Lanes(di));
   const int n = nvec + kM - 1;
   const IndexBuffers ib = PaddedPerm(perm_in, n, scratch);
   const auto rows = hn::Set(di, static_cast<std::int32_t>(nhp));
-  for (int t = 0; t < n; t += NI) hn::Store(hn::Mul(hn::LoadU(di, ib.perm + t), rows), di, ib.off + t);
+  for (int t = 0; t < n; t += index_lanes) hn::Store(hn::Mul(hn::LoadU(di, ib.perm + t), rows), di, ib.off + t);
   VF tot[kC];
   for (int c = 0; c < kC; ++c) tot[c] = hn::Zero(d);
   WindowSum<kM, kC, false>(d, c1, ib.off, nvec, 1, tot);
