@@ -83,10 +83,14 @@ def run(args, env=None, memory=True):
 
 def interleaved(variants, rounds, memory=True):
     """Runs each of `variants` {key: (args, env, runs per round)} in turn,
-    `rounds` times; returns {key: (best seconds, peak MB)}."""
+    `rounds` times; returns {key: (best seconds, peak MB)}. The order turns
+    by one each round: a run of 1.2 ms right after one of 48 ms was seen
+    0.4 ms slower, whichever of two equal programs it was."""
     seen = {key: [] for key in variants}
-    for _ in range(rounds):
-        for key, (args, env, k) in variants.items():
+    keys = list(variants)
+    for r in range(rounds):
+        for key in keys[r % len(keys):] + keys[:r % len(keys)]:
+            args, env, k = variants[key]
             seen[key].extend(run(args, env, memory) for _ in range(k))
     return {key: (min(r[0] for r in rs), max(r[1] for r in rs)) for key, rs in seen.items()}
 
