@@ -1,7 +1,8 @@
 // fast_kernels.cpp: see fast_kernels.h. Chooses the kernel table of one
 // instruction set (fast_dispatch.h) at the first kernel call and forwards
-// every loop to it (a plan calls the table it was made with directly). Compiled for the baseline: it runs before anything
-// knows what the processor has.
+// every loop to it (a plan calls the table it was made with directly).
+// Compiled for the baseline: it runs before anything knows what the
+// processor has.
 #include "testcore/fast_kernels.h"
 
 #include <algorithm>
