@@ -30,7 +30,7 @@ struct KernelTable {
                            int, const int*, int, int, int, int, double*, double*);
   void (*diagonal_sums)(const KernelSpec&, const double*, const double*, const std::int32_t*, int, int,
                         int, KernelScratch&, double*);
-  bool (*last_on_the_fly_available)(const KernelSpec&, int, int);
+  bool (*last_on_the_fly_available)(const KernelSpec&, int);
   bool (*gauss_diagonals_available)(const KernelSpec&);
   void (*gauss_diagonal_sums)(const KernelSpec&, const double*, int, const int*, int, int, int, int,
                               KernelScratch&, double*);

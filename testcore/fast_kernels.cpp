@@ -126,8 +126,8 @@ void diagonal_sums(const KernelSpec& s, const double* table, const double* x, co
   active().diagonal_sums(s, table, x, perm, nvec, m, l, scratch, S);
 }
 
-bool last_on_the_fly_available(const KernelSpec& s, int m, int l) {
-  return active().last_on_the_fly_available(s, m, l);
+bool last_on_the_fly_available(const KernelSpec& s, int m) {
+  return active().last_on_the_fly_available(s, m);
 }
 
 bool gauss_diagonals_available(const KernelSpec& s) { return active().gauss_diagonals_available(s); }

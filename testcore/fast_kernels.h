@@ -189,7 +189,7 @@ void diagonal_sums(const KernelSpec& s, const double* table, const double* x, co
 // table loop is bound by its loads from L2, and the last bandwidth's
 // divisions (one per window, lanes along as many diagonals) run beside them.
 // Needs s.share_division (a window's denominator stays finite).
-bool last_on_the_fly_available(const KernelSpec& s, int m, int l);
+bool last_on_the_fly_available(const KernelSpec& s, int m);
 
 // Root tables, for series whose full table would not stay in cache: where
 // the roots of the settings are exactly bandwidths 0 .. stride-1, a table built

@@ -154,13 +154,18 @@ void share_c1_among_equal_values(Plan& p) {
   }
 }
 
+// A table of n values has one entry per pair of values and, in each row,
+// room for the pair of a value with itself (never read; see table_rows), plus
+// one entry of zeros.
+std::size_t table_entries(int n) { return static_cast<std::size_t>(n) * (n + 1) / 2 + 1; }
+
 // The table entry for these kernel settings on this target (their width
 // is nhp on entry): whole vectors when the bandwidths past them are each a
 // squaring of one in the last vector (table_rows forms them from a pair's
 // product kernel), or, for the Cauchy kernel with one bandwidth past whole
 // vectors, whole vectors with that bandwidth on the fly
 // (last_on_the_fly_available).
-KernelSpec table_entry(const KernelTable& target, KernelSpec settings, const std::vector<int>& dims, int l) {
+KernelSpec table_entry(const KernelTable& target, KernelSpec settings, const std::vector<int>& dims) {
   const int lanes = static_cast<int>(target.lanes());
   const int whole = settings.nh / lanes * lanes;
   if (settings.stride > 0 && whole > 0 && whole < settings.nh) {
@@ -173,7 +178,7 @@ KernelSpec table_entry(const KernelTable& target, KernelSpec settings, const std
     KernelSpec trial = settings;
     trial.width = whole;
     trial.last_on_the_fly = true;
-    if (std::all_of(dims.begin(), dims.end(), [&](int m) { return target.last_on_the_fly_available(trial, m, l); }))
+    if (std::all_of(dims.begin(), dims.end(), [&](int m) { return target.last_on_the_fly_available(trial, m); }))
       settings = trial;
   }
   return settings;
@@ -194,12 +199,9 @@ struct Choice {
 // factorable: the values allow the factored double exponential.
 Choice choose_loop(const KernelTable& target, const KernelSpec& settings, int n, const std::vector<int>& dims, int l,
                    Path path, bool factorable) {
-  const KernelSpec entry = table_entry(target, settings, dims, l);
-  // A table has one entry per pair of values and, in each row, room for the
-  // pair of a value with itself (never read; see table_rows), plus one entry
-  // of zeros.
+  const KernelSpec entry = table_entry(target, settings, dims);
   const std::size_t pairs = n > 1 ? static_cast<std::size_t>(n) * (n - 1) / 2 : 0;
-  const std::size_t entries = static_cast<std::size_t>(n) * (n + 1) / 2 + 1;
+  const std::size_t entries = table_entries(n);
   const std::size_t width = static_cast<std::size_t>(entry.width), roots = static_cast<std::size_t>(entry.stride);
   constexpr std::size_t kOffsets = std::size_t{1} << 31;  // table offsets are 32-bit
   const Crossovers cross = crossovers(settings.ker, target.lanes());
@@ -307,7 +309,7 @@ void make_plan(Plan& p, Kernel ker, const double* x, const Shape& shape, const s
     // Every entry that is read is written below, so a table kept from the
     // last test is not cleared first (a memset of the whole table per test
     // showed in profiles of short series); the zero entry at the end is.
-    p.table.resize((static_cast<std::size_t>(N) * (N + 1) / 2 + 1) * p.width);
+    p.table.resize(table_entries(N) * p.width);
     std::fill(p.table.end() - p.width, p.table.end(), 0.0);
     if (p.loop == Loop::root_table) {
       for_blocks(N, threads, [&](int b, int e) { target.table_rows(ks, p.x.data(), b, e, p.tri.data(), p.table.data()); });

@@ -335,7 +335,7 @@ DiagonalSlideFn DiagonalSlideFor(const KernelSpec& s, int m) {
 // needs the specialised table loops, which form C1 from all bandwidths'
 // kernels as the table is built (the generic ones read C1 back from the
 // table), and blocks of an even number of windows.
-bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m, int) {
+bool LastOnTheFlyAvailableImpl(const KernelSpec& s, int m) {
   const int lanes = static_cast<int>(hn::Lanes(DF()));
   return s.ker == Kernel::cauchy && RowsFor(s) != &GenericRows && s.nh == s.width + 1 && s.width % lanes == 0 &&
          lanes % 2 == 0 && DiagonalSlideFor(s, m) != nullptr;

@@ -175,7 +175,7 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     fast::KernelSpec trial = p.kernel_spec();
     trial.width = (Nh - 1) / static_cast<int>(fast::simd_lanes()) * static_cast<int>(fast::simd_lanes());
     trial.last_on_the_fly = true;
-    const bool available = trial.width == Nh - 1 && fast::last_on_the_fly_available(trial, 3, 1);
+    const bool available = trial.width == Nh - 1 && fast::last_on_the_fly_available(trial, 3);
     EXPECT_EQ(p.last_on_the_fly, scale < 1e50 && available);
   }
 }
