@@ -37,6 +37,10 @@ HWY_INLINE void RowKeys(const IndexBuffers& ib, int n, int l, int width) {
     ib.row[i] = static_cast<std::int32_t>(TriangleRow(a, 0) * static_cast<std::size_t>(width));
     ib.col[i] = static_cast<std::int32_t>(a * static_cast<std::size_t>(width));
   };
+  if (l == 1) {  // positions in their order, padding included (a loop the compiler vectorises)
+    for (std::size_t t = 0; t < ib.len; ++t) set(t, static_cast<std::size_t>(ib.perm[t]));
+    return;
+  }
   std::size_t i = 0;
   for (int r = 0; r < std::min(l, n); ++r)
     for (int t = r; t < n; t += l) set(i++, static_cast<std::size_t>(ib.perm[t]));
@@ -95,6 +99,34 @@ HWY_INLINE int ClassOffsets(const IndexBuffers& ib, int n, int m, int l, int d_b
   return o;
 }
 
+// ClassOffsets for L = 1, where each diagonal is one class: a vector of
+// positions t at a time, for all diagonals, so that its keys are loaded
+// once, half the loads (a default test of 100 values is some 5% faster). A
+// diagonal's last vector runs past its end into the next diagonal's first
+// one, which is written later (positions from the last vector down to the
+// first), and the separators last of all.
+HWY_INLINE int ChunkOffsets(const IndexBuffers& ib, int n, int d_begin, int d_end, std::int32_t zero,
+                            std::int32_t* off) {
+  const DI di;
+  const int index_lanes = static_cast<int>(hn::Lanes(di));
+  for (int t0 = (n - d_begin - 1) / index_lanes * index_lanes; t0 >= 0; t0 -= index_lanes) {
+    const auto row = hn::Load(di, ib.row + t0), col = hn::Load(di, ib.col + t0);
+    std::int32_t* o = off + t0;
+    for (int dd = d_begin; dd < d_end && n - dd > t0; ++dd) {
+      const auto ab = hn::Add(row, hn::LoadU(di, ib.col + t0 + dd));
+      const auto ba = hn::Add(hn::LoadU(di, ib.row + t0 + dd), col);
+      hn::StoreU(hn::Max(ab, ba), di, o);
+      o += n - dd + 1;
+    }
+  }
+  int o = 0;
+  for (int dd = d_begin; dd < d_end; ++dd) {
+    o += n - dd;
+    off[o++] = zero;
+  }
+  return o;
+}
+
 // The diagonals dd in [1, nvec) in chunks, as ClassOffsets lays them out in
 // off: about kChunk offsets (16 KB, in L1) at a time, or `group` diagonals
 // at a time when group > 0; sum(windows, first diagonal) for each. The
@@ -113,7 +145,8 @@ HWY_INLINE void ForChunks(const IndexBuffers& ib, int n, int nvec, int m, int l,
   for (int dd = 1; dd < nvec; ++dd) {
     len += n - dd + l;  // at most: the diagonal's pairs and its separators
     if ((group > 0 ? dd + 1 - first == group : len >= kChunk) || dd + 1 == nvec) {
-      const int written = ClassOffsets(ib, n, m, l, first, dd + 1, zero, off);
+      const int written = l == 1 ? ChunkOffsets(ib, n, first, dd + 1, zero, off)
+                                 : ClassOffsets(ib, n, m, l, first, dd + 1, zero, off);
       sum(written - (m - 1), first);
       len = 0;
       first = dd + 1;

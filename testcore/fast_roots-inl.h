@@ -28,7 +28,7 @@ void RootDiagonals(const double* table, const std::int32_t* perm_in, int nvec, i
   for (int k = 0; k < kNh; ++k) tot[k] = hn::Zero(d);
   for (int dd = 1; dd < nvec; ++dd) {
     const int count = nvec - dd, span = count + reach;
-    ClassOffsets(ib, n, 1, 1, dd, dd + 1, 0, ib.off);  // span = n - dd offsets, then a separator
+    ChunkOffsets(ib, n, dd, dd + 1, 0, ib.off);  // (span = n - dd offsets; no separator needed)
     for (int t = 0; t < span; ++t)
       for (int r = 0; r < kS; ++r) g[r * len + t] = table[ib.off[t] + r];
     VF acc[kNh];
