@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
+#include "orvith/options.h"
 #include "orvith_data/datafile.h"
 #include "testcore/engine.h"
 #include "testcore/settings.h"
-#include "testcore/transforms.h"
 
 namespace {
 
@@ -40,16 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.error.empty()) return 0;  // the program reports it and stops
   for (double v : r.values)
     if (!std::isfinite(v)) fault("the reader let a non-finite value through");
-  std::vector<double> x = r.values;
-  if (x.size() > 64) x.resize(64);
+  // At most 64 values, through the checks and transform of every test.
+  std::vector<double> x;
+  try {
+    x = orvith::detail::prepared_series(
+        std::span<const double>(r.values.data(), std::min<std::size_t>(r.values.size(), 64)), s);
+  } catch (const orvith::SeriesError&) {
+    return 0;  // the program reports it and stops
+  }
   const int n = static_cast<int>(x.size());
-  if (testcore::delay_vectors(n, s.M, s.L) < 1) return 0;
-  bool constant = true;
-  for (double v : x) constant = constant && v == x.front();
-  if (constant) return 0;
-  testcore::transform(s.Trans, x.data(), n);
-  for (double v : x)
-    if (!std::isfinite(v)) return 0;  // refused by the program
   testcore::apply(s);
   testcore::N = n;
   std::vector<double> h(s.Nh);

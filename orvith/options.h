@@ -3,10 +3,12 @@
 //   testcore::TestSettings settings_of(dim, lag, kernel, transform, reps, bandwidths, hmin, hmax);
 //   void check_run(seed, threads, engine);
 //   std::vector<int> dims_of(dims, dim);
-// Both throw SettingsError with the first problem found.
+//   std::vector<double> prepared_series(x, settings);
+// The first three throw SettingsError with the first problem found.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "orvith/orvith.h"
@@ -27,5 +29,10 @@ void check_run(std::int32_t seed, int threads, Engine engine);
 // The dimensions of a test: {dim} for an empty list, else the list, which
 // must hold dimensions of at least 1 in ascending order without repeats.
 std::vector<int> dims_of(const std::vector<int>& dims, int dim);
+
+// The series as the test sees it: checked (finite, long enough for the
+// settings' embedding, not constant), transformed, and checked again (finite,
+// not constant). Throws SeriesError with the programs' message otherwise.
+std::vector<double> prepared_series(std::span<const double> x, const testcore::TestSettings& s);
 
 }  // namespace orvith::detail

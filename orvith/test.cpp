@@ -81,6 +81,17 @@ struct Stopper {
 
 }  // namespace
 
+std::vector<double> detail::prepared_series(std::span<const double> x, const TestSettings& s) {
+  if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
+  std::vector<double> v(x.begin(), x.end());
+  testcore::transform(s.Trans, v.data(), static_cast<int>(v.size()));
+  if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
+    throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
+                      " gives values that are not finite or all equal; are some values too large to "
+                      "be squared?");
+  return v;
+}
+
 TestResult test(std::span<const double> x, const TestOptions& opt) {
   const std::vector<int> dims = detail::dims_of(opt.dims, opt.dim);
   // The largest dimension decides the delay vectors, so it is the one checked.
@@ -91,20 +102,14 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
           s.B, static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(),
                                                     static_cast<long long>(s.Nh) * dims.size())));
       !bad.empty()) throw StorageError(bad);
-  if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
-  const int n = static_cast<int>(x.size());
-
   Stopper stop{opt.interrupt, false, nullptr};
   TestResult r;
   try {
-    std::vector<double> v(x.begin(), x.end()), x1(x.size()), h(s.Nh);
+    std::vector<double> v = detail::prepared_series(x, s);
+    const int n = static_cast<int>(v.size());
+    std::vector<double> x1(v.size()), h(s.Nh);
     const std::size_t cols = dims.size() * static_cast<std::size_t>(s.Nh);
     std::vector<double> Q(static_cast<std::size_t>(s.B) * cols), pval(Q.size()), T(s.B);
-    testcore::transform(s.Trans, v.data(), n);
-    if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
-      throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
-                        " gives values that are not finite or all equal; are some values too large to "
-                        "be squared?");
     testcore::makegrid(h.data(), s.Nh, s.hmin, s.hmax);
 
     testcore::Stream rng;
