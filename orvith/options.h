@@ -1,5 +1,6 @@
 // options.h: the library's options as the programs' settings, checked with
-// the programs' messages (internal to the library, not installed).
+// the programs' messages, and a series as the test sees it (internal to the
+// library, not installed).
 //   testcore::TestSettings settings_of(dim, lag, kernel, transform, reps, bandwidths, hmin, hmax);
 //   void check_run(seed, threads, engine);
 //   std::vector<int> dims_of(dims, dim);

@@ -166,6 +166,8 @@ HWY_INLINE void FixedKernels(DF d, const Bands<kNh, kKer>& b, const double* xi, 
       if (k == 0 || b.root[k]) {
         e[k] = ExpNonPositive(d, hn::Mul(dist, b.p[k]));
       } else {  // the roots come first, so k - stride >= 0
+        // Two indices fixed at compile time, not e[k - stride]: e stays in
+        // registers.
         const VF from = k >= 2 && b.stride == 2 ? e[k - 2] : e[k - 1];
         VF t = hn::Mul(from, from);  // squarings is 1 to kMaxSquarings (4)
         if (b.squarings > 1) t = hn::Mul(t, t);
@@ -295,7 +297,7 @@ void FixedTable(const KernelSpec& s, const double* x, int n, int ib, int ie, con
 template <int kNh, Kernel kKer>
 void FixedRows(const KernelSpec& s, const double* x, int n, int m, int l, int ib, int ie, Rows what,
                const std::size_t* tri, double* out, double* c1) {
-  if (what == Rows::table) return FixedTable<kNh, kKer, false>(s, x, n, ib, ie, tri, out, c1);
+  if (what == Rows::table) return FixedTable<kNh, kKer, false>(s, x, n, ib, ie, tri, out, nullptr);
   if (what == Rows::table_c1) return FixedTable<kNh, kKer, true>(s, x, n, ib, ie, tri, out, c1);
   const DF d;
   const Bands<kNh, kKer> b(d, s);
