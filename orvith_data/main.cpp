@@ -71,9 +71,9 @@ std::string read_file(const std::string& name, const DataOptions& o, const std::
 }
 
 // "" while standard output takes every write, else the message, with the
-// system's reason.
+// system's reason: errno is cleared before each result is written, so that
+// it holds the reason of a write that failed before the flush.
 std::string stdout_problem() {
-  errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return "";
   const int err = errno;
   return std::string("cannot write standard output") + (err != 0 ? ": " + std::string(std::strerror(err)) : "");
@@ -129,6 +129,7 @@ int run(int argc, char** argv) {
   // messages name the file, as "Opening file" may be left out.
   const bool batch = o.named && o.files.size() > 1;
   const EngineOptions engine{cl.reference, cl.threads};
+  errno = 0;
   if (cl.format == "tsv") std::fputs(orvith_data::kTsvColumns, stdout);
   int status = 0;
   for (const std::string& file : o.files) {
@@ -145,6 +146,7 @@ int run(int argc, char** argv) {
       if (!r.error.empty() && !batch) return fail(1, where + r.error);
       if (!r.error.empty()) error = where + r.error;
     }
+    errno = 0;
     if (error.empty()) {
       write_result(file, n, o, cl, r, warnings);
     } else {

@@ -128,11 +128,11 @@ int answer_common_options(const CommandLine& cl, const char* program, const char
     return 2;
   }
   if (!cl.help && !cl.version) return -1;
+  errno = 0;  // a write that fails before the flush leaves its reason here
   if (cl.help)
     std::fputs(usage, stdout);
   else
     std::printf("%s %s\n", program, ORVITH_VERSION);
-  errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a full disk or a closed pipe
     const int err = errno;
     std::fprintf(stderr, "%s: cannot write standard output%s%s\n", program, err != 0 ? ": " : "",

@@ -156,8 +156,9 @@ check(status == 2 and "ascending order without repeats" in err, "--dims out of o
 
 # Failed writes end with status 1, with a message while stderr takes one.
 with open("/dev/full", "w") as full:
+    # (A result of 100 rows fills the output buffer before its flush.)
     for args in (["arch.txt", "2", "1", "g", "110", "20"], ["--format=tsv", "-B", "20", "arch.txt"],
-                 ["--help"], ["--version"]):
+                 ["--format=tsv", "-B", "20", "--bandwidths=100", "arch.txt"], ["--help"], ["--version"]):
         status, _, err = run(args, stdout=full)
         check(status == 1 and err.endswith("orvith_data: cannot write standard output: "
                                            "No space left on device\n"), "stdout full %r: %d %r" % (args, status, err))
