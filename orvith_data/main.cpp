@@ -6,7 +6,11 @@
 // (or, with --format, the JSON or tsv result) to standard output. Exit
 // status: 0 with a p-value for every file; 1 when a file cannot be read,
 // its series cannot be tested, or a result cannot be written; 2 for
-// settings or options outside their range.
+// settings or options outside their range. Each file's result is written
+// and flushed before the next file is read, so that a run stopped midway
+// leaves the finished files' results. With several files (the named form)
+// a file that fails gets its error line (and, in JSON Lines, a record with
+// "file" and "error") and the rest are still tested; the status is then 1.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -24,7 +28,9 @@
 #include "orvith_data/warnings.h"
 #include "testcore/cli.h"
 #include "testcore/engine.h"
+#include "testcore/positional_warnings.h"
 #include "testcore/settings.h"
+#include "testcore/standard_streams.h"
 #include "testcore/storage.h"
 
 namespace {
@@ -45,43 +51,50 @@ int read_failure(const std::string& what) {
   return 1;
 }
 
-// Reads one file (or standard input for "-"); false once the failure is reported.
-bool read_file(const std::string& name, const DataOptions& o, const std::string& where,
-               std::vector<double>& x, int& status) {
+// Reads one file (or standard input for "-") into x; the failure as a
+// message phrase, "" when the series was read.
+std::string read_file(const std::string& name, const DataOptions& o, const std::string& where,
+                      std::vector<double>& x) {
   const bool from_stdin = name == "-";
   std::FILE* in = from_stdin ? stdin : std::fopen(name.c_str(), "r");
-  if (in == nullptr) {
-    status = read_failure("cannot open '" + name + "': " + std::strerror(errno));
-    return false;
-  }
+  if (in == nullptr) return "cannot open '" + name + "': " + std::strerror(errno);
   std::string text, reason;
   const bool read = orvith_data::read_text(in, text, reason);
   if (!from_stdin) std::fclose(in);
-  if (!read) {
-    status = read_failure("cannot read '" + name + "': " + reason);
-    return false;
-  }
+  if (!read) return "cannot read '" + name + "': " + reason;
   orvith_data::ReadResult series =
       o.column.name.empty() ? orvith_data::parse_series(text.data(), text.size())
                             : orvith_data::parse_column(text.data(), text.size(), o.column);
-  if (!series.error.empty()) {
-    status = read_failure(where + series.error);
-    return false;
-  }
+  if (!series.error.empty()) return where + series.error;
   x = std::move(series.values);
-  return true;
+  return "";
 }
 
-// Standard output or error refused a write: status 1, with a message while
-// standard error still takes one.
-bool writes_failed() {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const int err = errno;
-    fail(1, std::string("cannot write standard output") + (err != 0 ? ": " + std::string(std::strerror(err)) : ""));
-    return true;
+// "" while standard output takes every write, else the message, with the
+// system's reason: errno is cleared before each result is written, so that
+// it holds the reason of a write that failed before the flush.
+std::string stdout_problem() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return "";
+  const int err = errno;
+  return std::string("cannot write standard output") + (err != 0 ? ": " + std::string(std::strerror(err)) : "");
+}
+
+void write_result(const std::string& file, int n, const DataOptions& o, const CommandLine& cl,
+                  const orvith_data::SeriesResult& r, const std::vector<std::string>& warnings) {
+  const TestSettings& s = o.test;
+  if (cl.format == "json") {
+    std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+  } else if (cl.format == "tsv") {
+    std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+  } else {
+    std::fputs("Bandwidth values\n", stdout);
+    if (o.dims.empty()) {
+      for (double h : r.bandwidths) std::printf(" h = %f\n", h);
+    } else {  // the (M, bandwidth) grid, dimension-major
+      for (std::size_t c = 0; c < r.dims.size(); ++c)
+        std::printf(" M = %d, h = %f\n", r.dims[c], r.bandwidths[c % r.bandwidths.size()]);
+    }
   }
-  return std::ferror(stderr) != 0;
 }
 
 int run(int argc, char** argv) {
@@ -96,6 +109,11 @@ int run(int argc, char** argv) {
   const bool notes = !(o.quiet && !cl.format.empty() && cl.format != "text");
 
   if (!o.named && !o.files.empty() && progress) std::fprintf(stderr, "Opening file %s\n", o.files[0].c_str());
+  if (!o.named && notes && cl.positional.size() > 1) {
+    const std::vector<const char*> settings(cl.positional.begin() + 1, cl.positional.end());
+    for (const std::string& w : positional_warnings(settings, kDataPositions))
+      std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
+  }
   if (const std::string bad = check_settings(s); !bad.empty()) return fail(2, bad);
   const long long columns = static_cast<long long>(s.Nh) * std::max<std::size_t>(1, o.dims.size());
   if (const std::string bad = test_storage_problem(s.B, static_cast<int>(std::min<long long>(columns, INT_MAX)));
@@ -107,41 +125,46 @@ int run(int argc, char** argv) {
     for (const std::string& w : warnings) std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
   if (o.files.empty()) return read_failure("no data file given (see --help)");
 
+  // Several files: a file that fails is reported and the rest still tested;
+  // messages name the file, as "Opening file" may be left out.
+  const bool batch = o.named && o.files.size() > 1;
   const EngineOptions engine{cl.reference, cl.threads};
+  errno = 0;
   if (cl.format == "tsv") std::fputs(orvith_data::kTsvColumns, stdout);
+  int status = 0;
   for (const std::string& file : o.files) {
-    // Several files: messages name the file, as "Opening file" may be left out.
     const std::string where = o.named ? file + ": " : "";
     if (o.named && progress) std::fprintf(stderr, "Opening file %s\n", file.c_str());
     std::vector<double> x;
-    int status = 0;
-    if (!read_file(file, o, where, x, status)) return status;
+    std::string error = read_file(file, o, where, x);
+    if (!error.empty() && !batch) return read_failure(error);
+    orvith_data::SeriesResult r;
     const int n = static_cast<int>(x.size());
-    if (progress) std::fprintf(stderr, "%d values read\n", n);
-    const orvith_data::SeriesResult r = orvith_data::test_series(std::move(x), s, engine, cl.seed, o.dims);
-    if (!r.error.empty()) return fail(1, where + r.error);
-    if (cl.format == "json") {
-      std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings).c_str(), stdout);
-    } else if (cl.format == "tsv") {
-      std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings).c_str(), stdout);
-    } else {
-      std::fputs("Bandwidth values\n", stdout);
-      if (o.dims.empty()) {
-        for (double h : r.bandwidths) std::printf(" h = %f\n", h);
-      } else {  // the (M, bandwidth) grid, dimension-major
-        for (std::size_t c = 0; c < r.dims.size(); ++c)
-          std::printf(" M = %d, h = %f\n", r.dims[c], r.bandwidths[c % r.bandwidths.size()]);
-      }
+    if (error.empty()) {
+      if (progress) std::fprintf(stderr, "%d values read\n", n);
+      r = orvith_data::test_series(std::move(x), s, engine, cl.seed, o.dims);
+      if (!r.error.empty() && !batch) return fail(1, where + r.error);
+      if (!r.error.empty()) error = where + r.error;
     }
-    if (notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
-    if (std::ferror(stdout) || std::ferror(stderr)) break;  // reported below
+    errno = 0;
+    if (error.empty()) {
+      write_result(file, n, o, cl, r, warnings);
+    } else {
+      status = fail(1, error);
+      if (cl.format == "json") std::fputs(orvith_data::report_json_error(file, error).c_str(), stdout);
+    }
+    // Each file's result is out before the next file is begun.
+    if (const std::string lost = stdout_problem(); !lost.empty()) return fail(1, lost);
+    if (error.empty() && notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
+    if (std::ferror(stderr)) return 1;
   }
-  return writes_failed() ? 1 : 0;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  testcore::reserve_standard_descriptors();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -189,6 +189,7 @@ DataOptions read_options(const testcore::CommandLine& cl) {
       sep_given = true;
       refuse(read_sep(n.value, o.column));
     } else if (n.name == "--quiet") {
+      if (o.quiet) refuse("--quiet is given twice");
       o.quiet = true;
     } else if (n.name == "--dims") {
       if (dims_given) refuse("--dims is given twice");

@@ -61,6 +61,13 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::string report_json_error(const std::string& file, const std::string& error) {
+  nlohmann::ordered_json j;
+  j["file"] = file;
+  j["error"] = error;
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 std::string report_tsv(const std::string& file, int N, const testcore::TestSettings& s,
                        std::int32_t seed, const SeriesResult& r,
                        const std::vector<std::string>& warnings) {

@@ -1,12 +1,15 @@
 // report.h: a tested series' result for scripts.
 //   std::string report_json(file, N, settings, seed, result, warnings);
 //   std::string report_tsv(file, N, settings, seed, result, warnings);
+//   std::string report_json_error(file, error);
 // JSON: one object on one line (so several files make JSON Lines): the
 // settings, the seed, the bandwidths, the observed statistic and p-value
 // per (dimension, bandwidth) (entry i at bandwidths[i % Nh]), the overall
 // p-value, the warnings, and "dims", the dimension of each entry.
 // tsv: one tab-separated row per (dimension, bandwidth) under the header
 // kTsvColumns, dim the row's dimension; reals in their shortest exact form.
+// A file of several that fails is, in JSON Lines, {"file": ..., "error":
+// the error line without the program's name}; in tsv it has no rows.
 // With several dimensions M (in both) is the largest, whose delay vectors
 // every dimension uses.
 // The statistic is written to 8 significant digits in both, not in its
@@ -38,5 +41,7 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
 std::string report_tsv(const std::string& file, int N, const testcore::TestSettings& s,
                        std::int32_t seed, const SeriesResult& r,
                        const std::vector<std::string>& warnings);
+
+std::string report_json_error(const std::string& file, const std::string& error);
 
 }  // namespace orvith_data

@@ -25,6 +25,7 @@ Positional arguments (to give one, give every earlier one):
             97 (a) absolute values, standardised
            any other code: no transform. Only the low 8 bits count, and a
            letter such as "u" is not a number: it reads as 0, no transform.
+A setting that is not wholly a number keeps that reading, with a warning.
   B      replicates: the series and B - 1 permutations     default 100
   Nh     number of bandwidths, at least 1                  default 5
   hmin   last bandwidth of the geometric grid, > 0         default 0.5
@@ -32,7 +33,10 @@ Positional arguments (to give one, give every earlier one):
 
 Settings by name, read strictly (the whole value, in range, or exit 2); as
 --opt=value or --opt value. Given any of them, every other argument names a
-data file, tested in order, each as a run on it alone would:
+data file, tested in order, each as a run on it alone would; each file's
+result is written as soon as it is done. A file that cannot be read or
+tested gets its error line (no tsv rows; in JSON Lines {"file", "error"}),
+the next files are still tested, and the exit status is 1:
   -m, --dim M          -l, --lag L          -B, --reps B
   -k, --kernel K       g, c, d, gauss, cauchy or doubexp
   -t, --transform T    n, u, c, a, none, or a code from 0 to 255
@@ -60,6 +64,7 @@ Reading and output (in either form):
                  never depends on it
   --engine=reference  compute with the plain single-threaded statistic
   -h, --help     this text          --version     the version
+  An option given twice is refused.
 
 Output: the bandwidth listing on standard output; progress and the line
 "p-value: ..." on standard error.

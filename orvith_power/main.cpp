@@ -29,6 +29,8 @@
 #include "orvith_power/study.h"
 #include "orvith_power/usage.h"
 #include "testcore/cli.h"
+#include "testcore/positional_warnings.h"
+#include "testcore/standard_streams.h"
 
 #ifdef ORVITH_MPI
 #include <mpi.h>
@@ -99,6 +101,8 @@ int run(int argc, char** argv) {
   if (const int status = testcore::answer_common_options(cl, "orvith_power", kUsage); status >= 0) return status;
 
   StudySettings s = read_arguments(cl.positional);
+  for (const std::string& w : testcore::positional_warnings(cl.positional, testcore::kPowerPositions))
+    output.note("orvith_power: warning: " + w);
   s.seed = cl.seed;
   s.tsv = cl.format == "tsv";
   std::string resume;
@@ -213,6 +217,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  testcore::reserve_standard_descriptors();
 #ifdef ORVITH_MPI
   MPI_Init(&argc, &argv);
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);

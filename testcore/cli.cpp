@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace testcore {
 namespace {
@@ -53,6 +54,7 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
     return nullptr;
   };
   static const char* const kValued[] = {"--seed", "--threads", "--format", "--engine"};
+  bool given[std::size(kValued)] = {};  // a second one would silently win
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const std::string arg = a;
@@ -72,7 +74,15 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
       has_value = true;
     }
     long long v = 0;
-    if (declared != nullptr) {
+    bool repeated = false;
+    for (std::size_t k = 0; k < std::size(kValued); ++k)
+      if (name == kValued[k]) {
+        repeated = given[k];
+        given[k] = true;
+      }
+    if (repeated) {
+      problem(name + " is given twice");
+    } else if (declared != nullptr) {
       if (declared->takes_value && !has_value)
         problem(declared->name + " needs a value");
       else if (!declared->takes_value && has_value)
@@ -118,11 +128,11 @@ int answer_common_options(const CommandLine& cl, const char* program, const char
     return 2;
   }
   if (!cl.help && !cl.version) return -1;
+  errno = 0;  // a write that fails before the flush leaves its reason here
   if (cl.help)
     std::fputs(usage, stdout);
   else
     std::printf("%s %s\n", program, ORVITH_VERSION);
-  errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a full disk or a closed pipe
     const int err = errno;
     std::fprintf(stderr, "%s: cannot write standard output%s%s\n", program, err != 0 ? ": " : "",

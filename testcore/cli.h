@@ -11,6 +11,8 @@
 //   --format=F        one of the program's formats
 //   --engine=E        fast (default) or reference: the plain statistic,
 //                     single-threaded, for checks and benchmarks
+// Each of the four may be given once; a second is refused ("--seed is given
+// twice"), as the programs refuse their own settings given twice.
 // An option that takes a value reads it from "--opt=value" or from the next
 // argument ("--opt value"). A program declares its own options (long name,
 // optional short name such as "-m", whether a value follows); they are

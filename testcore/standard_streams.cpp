@@ -14,7 +14,8 @@ StandardStreams reserve_standard_descriptors() {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     s.closed[fd] = true;
     // The lowest free descriptor is fd itself: every lower one is open.
-    const int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // Input for writing, output for reading: see the header.
+    const int got = open("/dev/null", fd == 1 ? O_RDONLY : O_WRONLY);
     if (got != fd && got >= 0) {
       dup2(got, fd);
       close(got);

@@ -4,9 +4,12 @@
 // that number to the first file it opens, and its progress or error lines
 // would then land in that file (a table being resumed, say). Each closed one
 // is opened on the null device at start, before any other file, and the
-// result says which were closed: a program whose results go to a closed
-// standard output has lost them and must say so with status 1, while a
-// closed standard error loses only its progress and warnings.
+// result says which were closed. Standard input and output are opened in
+// the direction they are not used in, so that every read or write on them
+// still fails as on a closed descriptor (EBADF): a program whose results go
+// to a closed standard output has lost them and says so, with the reason,
+// by the checks it makes on every write. Standard error is opened for
+// writing: a closed one loses only progress and warnings.
 #pragma once
 
 namespace testcore {

@@ -59,6 +59,18 @@ TEST(CommandLine, BadOptionValuesAreNamed) {
   for (const auto& c : kCases) EXPECT_EQ(parse({c.arg}).error, c.error) << c.arg;
 }
 
+TEST(CommandLine, CommonOptionsGivenTwiceAreRefused) {
+  const struct { std::vector<std::string> args; const char* error; } kCases[] = {
+      {{"--seed=2", "f.txt", "--seed", "2"}, "--seed is given twice"},
+      {{"--threads=1", "--threads=4"}, "--threads is given twice"},
+      {{"--format=json", "--format=text"}, "--format is given twice"},
+      {{"--engine=fast", "--engine=reference"}, "--engine is given twice"},
+      {{"--seed=0", "--seed=0"}, "--seed needs a whole number from 1 to 2147483646, got '0'"},  // the first problem
+  };
+  for (const auto& c : kCases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+  EXPECT_EQ(parse({"--seed=2", "--threads=2", "--format=json", "--engine=fast"}).error, "");
+}
+
 TEST(CommandLine, ValuesFollowOrJoinTheirOption) {
   const std::vector<testcore::OptionSpec> own = {{"--dim", "-m", true}, {"--quiet", "", false}};
   const CommandLine cl = parse({"--seed", "5", "-m", "2", "f.txt", "--dim=4", "--quiet", "-3"}, own);

@@ -12,6 +12,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 PROG, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 POWER = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
@@ -122,11 +123,12 @@ with tempfile.TemporaryDirectory() as tmp:
     check(status == 1 and out == "" and err.startswith("orvith_data: %s: line 3: 'NA' in column 'v'" % gap)
           and err.endswith(READ_ERR), "NA field: %r" % err)
 
-    # Failures: an unopenable file names itself and the reason, first of all files.
+    # Failures: an unopenable file names itself and the reason; with several
+    # files the later ones are still tested, and the status says one failed.
     status, out, err = run(["-m", "2", "arch.txt", "no_such.txt", "noise.txt"])
-    check(status == 1 and out.count("Bandwidth values") == 1 and err.endswith(
-        "Opening file no_such.txt\norvith_data: cannot open 'no_such.txt': No such file or directory\n"
-        + READ_ERR), "unopenable second file: %r" % err)
+    check(status == 1 and out.count("Bandwidth values") == 2 and READ_ERR not in err and
+          "Opening file no_such.txt\norvith_data: cannot open 'no_such.txt': No such file or directory\n"
+          "Opening file noise.txt\n" in err, "unopenable second file: %r" % err)
     status, out, err = run(["noisy.txt"])
     check((status, out, err) == (1, "", "Opening file noisy.txt\norvith_data: cannot open 'noisy.txt': "
                                  "No such file or directory\n" + READ_ERR), "missing file: %r" % err)
@@ -154,8 +156,9 @@ check(status == 2 and "ascending order without repeats" in err, "--dims out of o
 
 # Failed writes end with status 1, with a message while stderr takes one.
 with open("/dev/full", "w") as full:
+    # (A result of 100 rows fills the output buffer before its flush.)
     for args in (["arch.txt", "2", "1", "g", "110", "20"], ["--format=tsv", "-B", "20", "arch.txt"],
-                 ["--help"], ["--version"]):
+                 ["--format=tsv", "-B", "20", "--bandwidths=100", "arch.txt"], ["--help"], ["--version"]):
         status, _, err = run(args, stdout=full)
         check(status == 1 and err.endswith("orvith_data: cannot write standard output: "
                                            "No space left on device\n"), "stdout full %r: %d %r" % (args, status, err))
@@ -164,6 +167,108 @@ with open("/dev/full", "w") as full:
     if POWER:
         status, _, err = run(["--version"], stdout=full, prog=POWER)
         check(status == 1 and "cannot write standard output" in err, "orvith_power --version, stdout full")
+
+with tempfile.TemporaryDirectory() as tmp:
+    # A batch with a bad file in the middle: its error line, no tsv rows, a JSON
+    # record with file and error; the files after it are tested.
+    bad = {"token": ("1 2\nx3\n", "line 2: 'x3' is not a number"),
+           "constant": ("5 5 5 5 5 5\n", "all 6 values are equal")}
+    for kind, (text, reason) in bad.items():
+        path = os.path.join(tmp, kind + ".txt")
+        open(path, "w").write(text)
+        batch = SETTINGS + ["arch.txt", path, "noise.txt"]
+        status, out, err = run(batch + ["--format=tsv"])
+        message = "orvith_data: %s: %s" % (path, reason)
+        good_rows = tsv_rows(run(SETTINGS + ["--format=tsv", "arch.txt", "noise.txt"])[1])
+        check(status == 1 and tsv_rows(out) == good_rows and message in err and READ_ERR not in err
+              and err.count("p-value: ") == 2, "%s file in a tsv batch: %d %r" % (kind, status, err))
+        status, out, err = run(batch + ["--format=json"])
+        lines = out.splitlines()
+        check(status == 1 and len(lines) == 3 and lines[0] == run(SETTINGS + ["--format=json", "arch.txt"])[1].rstrip()
+              and lines[2] == run(SETTINGS + ["--format=json", "noise.txt"])[1].rstrip()
+              and sorted(json.loads(lines[1])) == ["error", "file"] and json.loads(lines[1])["file"] == path
+              and ("orvith_data: " + json.loads(lines[1])["error"] + "\n") in err
+              and json.loads(lines[1])["error"].startswith(message[len("orvith_data: "):]),
+              "%s file in a JSON batch: %r" % (kind, lines))
+
+    # A batch killed between files: the table holds the finished files' rows.
+    # A FIFO with no writer holds the run at its third file.
+    fifo = os.path.join(tmp, "held.fifo")
+    os.mkfifo(fifo)
+    table, progress = os.path.join(tmp, "t.tsv"), os.path.join(tmp, "progress")
+    with open(table, "w") as t, open(progress, "w") as e:
+        p = subprocess.Popen([PROG] + SETTINGS + ["--format=tsv", "arch.txt", "noise.txt", fifo, "ticks.txt"],
+                             cwd=EXAMPLES, stdout=t, stderr=e)
+    deadline = time.time() + 60
+    while "Opening file " + fifo not in open(progress).read() and p.poll() is None and time.time() < deadline:
+        time.sleep(0.05)
+    p.kill()
+    p.wait()
+    check(open(table).read() == run(SETTINGS + ["--format=tsv", "arch.txt", "noise.txt"])[1],
+          "a batch killed at its third file: the table does not hold the first two files' rows")
+
+    # Standard descriptors closed at start: results byte-identical to an ordinary
+    # run, a closed standard error changes nothing else, a closed standard output
+    # where results go is status 1 with the system's reason.
+    def closed(fds, args, prog=PROG, stdin=subprocess.DEVNULL):
+        r = subprocess.run([prog] + args, cwd=EXAMPLES, stdin=stdin, capture_output=True, text=True,
+                           preexec_fn=lambda: [os.close(fd) for fd in fds])
+        return r.returncode, r.stdout, r.stderr
+    lost = "orvith_data: cannot write standard output: Bad file descriptor\n"
+    for args in (SETTINGS + ["--format=tsv", "arch.txt", "noise.txt"], ["arch.txt", "2", "1", "g", "110", "30"]):
+        status, out, err = run(args)
+        check(closed([2], args)[:2] == (status, out) == (0, out) and out, "stderr closed: %r" % args)
+        check(closed([0], args) == (status, out, err), "stdin closed: %r" % args)
+        got = closed([1], args)
+        check(got[0] == 1 and got[2].endswith(lost) and got[2].count(lost) == 1, "stdout closed %r: %r" % (args, got))
+        check(closed([1, 2], args)[0] == 1, "stdout and stderr closed: %r" % args)
+    got = closed([0], ["-m", "2", "-"])
+    check(got[0] == 1 and "cannot read '-': Bad file descriptor" in got[2], "stdin closed, reading -: %r" % (got,))
+    check(closed([1], ["--version"])[::2] == (1, lost), "--version, stdout closed")
+
+    if POWER:
+        study = ["2", "1", "g", "110", "20", "2", "2", "--models=0,5", "--format=tsv"]
+        status, whole, _ = run(study, prog=POWER)
+        check(status == 0 and whole.count("\n") == 5, "power study: %d" % status)
+        check(closed([2], study, prog=POWER)[:2] == (0, whole), "orvith_power, stderr closed")
+        got = closed([1], study, prog=POWER)
+        check(got[0] == 1 and "cannot write standard output" in got[2], "orvith_power, stdout closed: %r" % (got,))
+        # Resuming a table cut after model 0 with a standard descriptor closed.
+        for fds in ([2], [1], [0, 1, 2]):
+            resumed = os.path.join(tmp, "resumed.tsv")
+            open(resumed, "w").write("".join(whole.splitlines(True)[:3]))
+            status, _, _ = closed(fds, study + ["--resume=" + resumed], prog=POWER)
+            check(status == 0 and open(resumed).read() == whole,
+                  "orvith_power --resume with %r closed: %d, %r" % (fds, status, open(resumed).read()[-200:]))
+
+# Options given twice are refused like a repeated setting, in both programs.
+for prog, name in ((PROG, "orvith_data"), (POWER, "orvith_power")):
+    if not prog:
+        continue
+    for option, a, b in (("--seed", "2", "3"), ("--threads", "1", "2"), ("--format", "tsv", "text"),
+                         ("--engine", "fast", "reference")):
+        status, out, err = run([option + "=" + a, "arch.txt" if prog == PROG else "2", option, b], prog=prog)
+        check((status, out, err) == (2, "", "%s: %s is given twice\n" % (name, option)),
+              "%s %s twice: %d %r" % (name, option, status, err))
+
+# A positional setting that is not a number keeps its reading (as 0, or its
+# leading number) and is warned about; the output is that of the number it reads as.
+for args, meant, warning in (
+        (["arch.txt", "2", "1", "g", "u", "30"], ["arch.txt", "2", "1", "g", "0", "30"],
+         "the transform 'u' reads as the code 0 (no transform); --transform=u selects the rank transform"),
+        (["arch.txt", "2x", "1", "g", "110", "30"], ["arch.txt", "2", "1", "g", "110", "30"],
+         "M '2x' is not a whole number and reads as 2; --dim gives it by name, read strictly"),
+        (["arch.txt", "2", "1", "g", "110", "30", "5", "0.5", "2,0"], ["arch.txt", "2", "1", "g", "110", "30", "5", "0.5", "2"],
+         "hmax '2,0' is not a number and reads as 2; --hmax gives it by name, read strictly")):
+    status, out, err = run(args)
+    want = run(meant)
+    check(status == want[0] == 0 and out == want[1] and err.splitlines()[1] == "orvith_data: warning: " + warning
+          and err.replace(err.splitlines()[1] + "\n", "") == want[2], "positional %r: %r" % (args, err))
+if POWER:
+    status, out, err = run(["2", "1", "g", "u", "20", "2", "2", "--models=0"], prog=POWER)
+    want = run(["2", "1", "g", "0", "20", "2", "2", "--models=0"], prog=POWER)
+    warned = "orvith_power: warning: the transform 'u' reads as the code 0 (no transform); the code 117 selects the rank transform\n"
+    check(status == 0 and out == want[1] and err == warned + want[2], "orvith_power positional 'u': %r" % err)
 
 for f in failures:
     print("FAIL:", f)

@@ -85,6 +85,7 @@ TEST(DataOptions, StrictRefusalsNameTheOptionAndText) {
       {{"--hmax=inf"}, "--hmax needs a positive finite number, got 'inf'"},
       {{"--hmax=2,5"}, "--hmax needs a positive finite number, got '2,5'"},
       {{"--dim=2", "--dim=2"}, "--dim is given twice"},
+      {{"--quiet", "a.txt", "--quiet"}, "--quiet is given twice"},
       {{"--column=0"}, "--column needs a column name or a number of at least 1, got '0'"},
       {{"--column=v", "--sep=ab"}, "--sep needs one character, or tab, got 'ab'"},
       {{"--sep=,"}, "--sep needs --column: without it a file is numbers separated by white space"},

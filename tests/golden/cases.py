@@ -72,6 +72,13 @@ CASES = [
      "orvith_data: --threads needs a whole number of at least 1, got 'abc'\n"),
 ]
 STDIN = {"data_stdin": "forms.txt"}
+# A positional setting that is not a number is warned about after the opening line.
+WARNED = {
+    "data_trans_letter": "orvith_data: warning: the transform 'n' reads as the code 0 (no transform); "
+                         "--transform=n selects the division by the standard deviation\n",
+    "data_bad_b": "orvith_data: warning: B 'many' is not a whole number and reads as 0; "
+                  "--reps gives it by name, read strictly\n",
+}
 
 
 def expected(name, args, status, tail):
@@ -83,7 +90,7 @@ def expected(name, args, status, tail):
         return "", tail
     err = ""
     if pos:
-        err += "Opening file %s\n" % pos[0]
+        err += "Opening file %s\n" % pos[0] + WARNED.get(name, "")
     if tail is not None:
         return "", err + tail
     import io, contextlib, json, oracle
