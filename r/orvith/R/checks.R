@@ -24,6 +24,38 @@ positive_number <- function(value, name) {
   as.double(value)
 }
 
+# One of the choices, or an unambiguous start of one (as match.arg allows);
+# the default, the whole vector of choices, is its first. `short` names the
+# letters that stand for the choices, shown in the message.
+one_of <- function(value, name, choices, short = NULL) {
+  if (identical(value, choices)) return(choices[[1L]])
+  if (is.character(value) && length(value) == 1L && !is.na(value) && nzchar(value)) {
+    i <- pmatch(value, choices)
+    if (!is.na(i)) return(choices[[i]])
+  }
+  shown <- if (is.character(value) && length(value) == 1L) sprintf("'%s'", value)
+           else paste(deparse(value), collapse = " ")
+  stop(sprintf("'%s' must be one of %s%s, not %s", name,
+               paste0("'", choices, "'", collapse = ", "),
+               if (is.null(short)) "" else sprintf(" (or %s)", paste(short, collapse = ", ")),
+               shown), call. = FALSE)
+}
+
+kernel_choice <- function(kernel) {
+  one_of(kernel, "kernel", c("gauss", "cauchy", "doubexp"), short = c("g", "c", "d"))
+}
+
+transform_choice <- function(transform) one_of(transform, "transform", c("n", "u", "c", "a", "none"))
+
+# Levels above 0 and at most 1: a p-value of at most alpha rejects, so
+# alpha = 1 rejects every series, as the programs allow.
+level_list <- function(alpha) {
+  if (!is.numeric(alpha) || length(alpha) == 0L || anyNA(alpha) || any(alpha <= 0 | alpha > 1)) {
+    stop("'alpha' must hold levels above 0 and at most 1", call. = FALSE)
+  }
+  as.double(alpha)
+}
+
 # NULL means all available cores, which the library spells 0.
 thread_count <- function(threads) {
   if (is.null(threads)) return(0L)
