@@ -92,9 +92,9 @@ class TestResult:
 
 
 def _not_text_or_logical(name: str, value: Any, kind: str) -> None:
-    """Text and truth values are refused as numeric settings, whichever
-    setting and whatever Python could read them as: R and the programs
-    refuse them too."""
+    """Text and truth values are refused as numeric settings, for every
+    setting alike and whatever Python could read them as, as R refuses
+    them."""
     if isinstance(value, (str, bytes)) or np.asarray(value).dtype.kind in "SU":
         raise ValueError(f"{name} must be {kind}, got the string {value!r}")
     if isinstance(value, (bool, np.bool_)):
