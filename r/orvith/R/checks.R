@@ -79,3 +79,29 @@ dimension_list <- function(dims) {
 kernel_names <- c(gauss = "Gaussian", cauchy = "Cauchy", doubexp = "double-exponential")
 transform_names <- c(n = "scaled values", u = "rank scores", c = "Cauchy rank scores",
                      a = "scaled absolute values", none = "raw values")
+
+# The library's refusals name the programs' settings (M, L, B, Nh, Nsim) or
+# the series without a name; R's name the argument. A message of another
+# shape passes unchanged.
+argument_renames <- list(
+  c("^(M = [0-9]+ and L = [0-9]+ give)", "'m' and 'lag': \\1"),
+  c("^M ", "'m' (M) "), c("^L ", "'lag' (L) "), c("^B ", "'B' "), c("^Nh ", "'nh' (Nh) "),
+  c("^Nsim ", "'nsim' (Nsim) "),
+  c("^(cannot obtain storage for B = [0-9]+ replicates of Nh = )", "'B' and 'nh': \\1"),
+  c("^(hmin|hmax|lengths|models|seed|threads|dims)\\b", "'\\1'"),
+  c("^levels ", "'alpha': levels "),
+  c("^(all [0-9]+ values are equal|the transform with code|value [0-9]+ of the series|a series of )",
+    "'x': \\1"))
+
+named_argument <- function(message) {
+  for (rule in argument_renames) {
+    if (grepl(rule[[1L]], message, perl = TRUE)) return(sub(rule[[1L]], rule[[2L]], message, perl = TRUE))
+  }
+  message
+}
+
+# Evaluates a call of the library, stopping with its refusal in R's terms;
+# an interrupt is no error and passes through.
+with_argument_names <- function(expr) {
+  tryCatch(expr, error = function(e) stop(named_argument(conditionMessage(e)), call. = FALSE))
+}

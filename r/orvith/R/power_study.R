@@ -21,8 +21,8 @@ power.study <- function(m = 3, lag = 1,
   lengths <- if (is.null(lengths)) integer() else whole_numbers(lengths, "lengths", 1L)
   alpha <- level_list(alpha)
 
-  columns <- .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads,
-                          models, lengths, alpha)
+  columns <- with_argument_names(.power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax,
+                                              seed, threads, models, lengths, alpha))
   rows <- length(columns$model)
   # the columns of orvith_power --format=tsv, in its order; kernel and
   # transform as the arguments name them

@@ -23,7 +23,8 @@ serial.test <- function(x, m = 3, lag = 1,
                  length(x), m, lag, format(needed)), call. = FALSE)
   }
 
-  r <- .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
+  r <- with_argument_names(.serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed,
+                                        threads))
 
   h <- signif(r$bandwidths, 4)
   entries <- if (length(dims) > 1L) paste0("M=", r$dims, ",h=", h) else paste0("h=", h)

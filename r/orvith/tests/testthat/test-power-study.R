@@ -67,7 +67,9 @@ test_that("bad study settings stop with a message naming the problem", {
     list(list(alpha = "0.05"), "'alpha' must hold levels above 0 and at most 1"),
     list(list(B = 0), "'B' must be at least 1"),
     list(list(kernel = "x"), "^'kernel' must be one of 'gauss', 'cauchy', 'doubexp' \\(or g, c, d\\), not 'x'$"),
-    list(list(transform = "q"), "^'transform' must be one of 'n', 'u', 'c', 'a', 'none', not 'q'$"))
+    list(list(transform = "q"), "^'transform' must be one of 'n', 'u', 'c', 'a', 'none', not 'q'$"),
+    list(list(lengths = 1e9, models = 0), "^'lengths' must be from 2 to 100000000, got 1000000000$"),
+    list(list(m = 30, models = 12), "^'m' and 'lag': M = 30 and L = 1 give \\(M - 1\\) L = 29"))
   for (r in refusals) {
     expect_error(do.call(power.study, r[[1L]]), r[[2L]])
   }

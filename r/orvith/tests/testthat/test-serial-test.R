@@ -144,6 +144,11 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(x[1:2], m = 3), "'x' has 2 values, too few for m = 3 and lag = 1"),
     list(list(x[1:4], m = 2, lag = 4), "too few for m = 2 and lag = 4 \\(at least 5"),
     list(list(rep(2.5, 8)), "constant"),
+    # the library's refusals, with the argument R calls it
+    list(list(rep(2.5, 8)), "^'x': all 8 values are equal"),
+    list(list(c(1e200, -2e200, 3e200, 1e199), m = 2), "^'x': the transform with code 110"),
+    list(list(x, hmin = 1e-320), "^'hmin' must"),
+    list(list(x, B = .Machine$integer.max, nh = .Machine$integer.max), "^'B' and 'nh': cannot obtain storage"),
     list(list(x, m = 0), "'m' must be at least 1, not 0"),
     list(list(x, m = 2.5), "'m' must be a single whole number"),
     list(list(x, m = c(2, 3)), "'m' must be a single whole number"),
