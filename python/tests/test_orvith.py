@@ -204,6 +204,7 @@ def test_refusals_name_the_problem(kwargs, message):
     (lambda pd: pd.Series([4, 1, 3, 8, None], dtype="Int64"), "value 4 of the series .* is missing"),
     (lambda pd: pd.Series([1.0, 2.0, 3.0, 4.0, 5.0], dtype="Float64").where(lambda s: s != 3.0),
      "value 2 of the series .* is missing"),
+    (lambda pd: [1.0, 2.5, pd.NA, 3.0, 4.0], "value 2 of the series .* is missing"),
     (lambda pd: pd.Series([True, False, True, True], dtype="boolean"), "got truth values"),
     (lambda pd: pd.Series([1.0, 2.0, 3.0, 4.0]) > 2, "got truth values"),
     (lambda pd: pd.Series(["a", "b", "c", "d"], dtype="string"), "x must hold real numbers"),
