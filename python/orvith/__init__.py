@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import dataclasses
 import operator
+import sys
 from typing import Any
 
 import numpy as np
@@ -90,7 +91,18 @@ class TestResult:
     dims: np.ndarray
 
 
+def _not_text_or_logical(name: str, value: Any, kind: str) -> None:
+    """Text and truth values are refused as numeric settings, for every
+    setting alike and whatever Python could read them as, as R refuses
+    them."""
+    if isinstance(value, (str, bytes)) or np.asarray(value).dtype.kind in "SU":
+        raise ValueError(f"{name} must be {kind}, got the string {value!r}")
+    if isinstance(value, (bool, np.bool_)):
+        raise ValueError(f"{name} must be {kind}, got the truth value {value!r}")
+
+
 def _integer(name: str, value: Any) -> int:
+    _not_text_or_logical(name, value, "an integer")
     try:
         v = operator.index(value)
     except TypeError:
@@ -101,6 +113,7 @@ def _integer(name: str, value: Any) -> int:
 
 
 def _real(name: str, value: Any) -> float:
+    _not_text_or_logical(name, value, "a real number")
     try:
         return float(value)
     except (TypeError, ValueError):
@@ -120,6 +133,8 @@ def _transform(value: Any) -> Any:
     if isinstance(value, str):
         return _choice("transform", value, _TRANSFORMS)
     try:
+        if isinstance(value, (bool, np.bool_)):
+            raise TypeError
         code = operator.index(value)
     except TypeError:
         raise ValueError(f"transform must be a name, a letter or a code such as 110, got {value!r}") from None
@@ -167,16 +182,73 @@ def _renamed(e: ValueError) -> ValueError:
     return e
 
 
+_LOGICAL = ("x must hold real numbers, got truth values (a logical series is refused; "
+            "convert it, e.g. with x.astype(float), if 0 and 1 are meant)")
+
+
+def _missing(i: int, what: str) -> ValueError:
+    # The shape of the library's refusal of NaN: a missing value is no more a number.
+    return ValueError(f"value {i} of the series (counting from 0) is {what}, not a finite number")
+
+
+def _element(i: int, v: Any) -> float:
+    """One value of an object array (Decimal, Fraction, Python integers, a
+    list holding None) as float() rounds it: the nearest double, as the
+    programs read decimal text."""
+    pandas = sys.modules.get("pandas")  # only a series that pandas made can hold pd.NA
+    if v is None or (pandas is not None and v is pandas.NA):
+        raise _missing(i, "missing")
+    if isinstance(v, (bool, np.bool_)):
+        raise ValueError(_LOGICAL)
+    if not isinstance(v, (str, bytes, complex, np.complexfloating)):
+        try:
+            return float(v)
+        except OverflowError:
+            raise ValueError(f"value {i} of the series (counting from 0) is too large for a double") from None
+        except (TypeError, ValueError):
+            pass
+    raise ValueError(f"x must hold real numbers, got value {i} of type {type(v).__name__}: {v!r}")
+
+
+def _nullable(x: Any) -> np.ndarray | None:
+    """A pandas series of a nullable numeric dtype (Int64, Float64, ...) as
+    doubles, refusing a missing value by its position; None for anything
+    else."""
+    dtype = getattr(x, "dtype", None)
+    if not (hasattr(dtype, "na_value") and hasattr(x, "isna") and hasattr(x, "to_numpy")):
+        return None
+    if dtype.kind == "b":
+        raise ValueError(_LOGICAL)
+    if dtype.kind not in "iuf" or np.ndim(x) != 1:
+        return None
+    missing = np.flatnonzero(np.asarray(x.isna()))
+    if missing.size:
+        raise _missing(int(missing[0]), "missing")
+    return np.asarray(x.to_numpy(dtype=np.float64))
+
+
 def _series(x: Any) -> np.ndarray:
     if isinstance(x, (str, bytes)):
         raise ValueError("x must be a one-dimensional sequence of real numbers, got a string")
+    if np.ma.isMaskedArray(x):
+        masked = np.flatnonzero(np.ma.getmaskarray(x))
+        if masked.size and np.ndim(x) == 1:
+            raise _missing(int(masked[0]), "masked")
+        x = np.ma.getdata(x)
+    nullable = _nullable(x)
+    if nullable is not None:
+        return nullable
     try:
         a = np.asarray(x)
     except (TypeError, ValueError) as e:
         raise ValueError(f"x must be a one-dimensional sequence of real numbers ({e})") from None
     if a.ndim != 1:
         raise ValueError(f"x must be one-dimensional, got an array of shape {a.shape}")
-    if a.dtype.kind not in "biuf":
+    if a.dtype.kind == "b":
+        raise ValueError(_LOGICAL)
+    if a.dtype.kind == "O":
+        a = np.fromiter((_element(i, v) for i, v in enumerate(a)), dtype=np.float64, count=a.size)
+    if a.dtype.kind not in "iuf":
         raise ValueError(f"x must hold real numbers, got values of type {a.dtype}")
     return a
 
@@ -190,8 +262,12 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     ----------
     x : array_like
         The series, earliest value first: a list, a one-dimensional NumPy
-        array of any real dtype and stride, a pandas Series. Every value
-        must be finite.
+        array of any integer or floating dtype and stride, a pandas Series
+        (nullable Int64 and Float64 too). Values that are not doubles
+        (Decimal, Fraction, large integers) are taken as float() rounds
+        them. Every value must be finite and present: NaN, infinities,
+        masked values, None and pd.NA are refused with their position.
+        Truth values are refused: convert them if 0 and 1 are meant.
     dim : int, default 3
         Embedding dimension M: coordinates per delay vector, >= 1.
     lag : int, default 1
@@ -234,8 +310,10 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     ------
     ValueError
         For a setting out of range, or a series that cannot be tested: not
-        one-dimensional, not real, holding NaN or infinities, too short for
-        the embedding, constant, or not finite after its transform.
+        one-dimensional, not real, logical, holding NaN, infinities or
+        missing values, too short for the embedding, constant, or not
+        finite after its transform; for a numeric setting given as a string
+        or a truth value.
     MemoryError
         When the arrays of the test cannot be had.
     KeyboardInterrupt

@@ -5,6 +5,8 @@ The program is found at $ORVITH_DATA, else at build/bin/orvith_data of the
 repository."""
 
 import json
+from decimal import Decimal
+from fractions import Fraction
 import os
 import subprocess
 import sys
@@ -106,6 +108,28 @@ def test_any_real_sequence_gives_the_same_result():
         assert r.pvalue == orvith.test(ints.astype(np.float64), reps=60).pvalue, dtype
 
 
+def test_values_that_are_not_doubles_are_taken_as_float_rounds_them():
+    # Decimal and Fraction through float(), pandas' nullable dtypes without a
+    # missing value, a masked array with nothing masked: the same test.
+    pd = pytest.importorskip("pandas")
+    base = normal(60, 12)
+    expected = orvith.test(base, reps=40)
+    for form in [[Decimal(repr(v)) for v in base], [Fraction(v) for v in base], pd.Series(base, dtype="Float64"),
+                 np.ma.masked_array(base), np.ma.masked_array(base, mask=np.zeros(60, bool)),
+                 [*base[:30], *(Decimal(repr(v)) for v in base[30:])]]:
+        r = orvith.test(form, reps=40)
+        assert list(r.statistic) == list(expected.statistic) and list(r.pvalues) == list(expected.pvalues), form
+    ints = np.arange(50) % 9 - 4
+    expected = orvith.test(ints.astype(np.float64), reps=40)
+    for form in [pd.Series(ints, dtype="Int64"), pd.Series(ints, dtype="Int16"),
+                 np.asarray([int(v) for v in ints] + [None])[:-1]]:
+        r = orvith.test(form, reps=40)
+        assert list(r.statistic) == list(expected.statistic), form
+    # A decimal that no double holds is rounded to the nearest, as a data file's text is.
+    tenths = orvith.test([Decimal(k) / 10 for k in range(1, 41)], reps=40)
+    assert list(tenths.statistic) == list(orvith.test([k / 10 for k in range(1, 41)], reps=40).statistic)
+
+
 def test_kernels_and_transforms_by_name_letter_and_code():
     x = arch(100, 3)
     for names in [("gauss", "gaussian", "g", "G"), ("cauchy", "c"), ("doubexp", "d")]:
@@ -126,6 +150,16 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(x=[1 + 2j, 3j, 4, 5]), "x must hold real numbers"),
     (dict(x=[[1, 2], [3]]), "one-dimensional sequence of real numbers"),
     (dict(x="12345"), "got a string"),
+    (dict(x=np.ma.masked_array(np.arange(8.0), mask=np.arange(8) >= 5)),
+     r"^value 5 of the series \(counting from 0\) is masked, not a finite number$"),
+    (dict(x=[1.0, 2.0, None, 4.0, None]), r"^value 2 of the series \(counting from 0\) is missing, not a finite number$"),
+    (dict(x=[2, 10**400, 3, 4]), "value 1 of the series .* is too large for a double"),
+    (dict(x=[Decimal(1), Decimal("NaN"), Decimal(3), Decimal(4)]), "value 1 of the series .* not a finite number"),
+    (dict(x=[Decimal(1), 2.0, 3j, 4.0]), "got value 2 of type complex"),
+    (dict(x=[Decimal(1), 2.0, b"3", 4.0]), "got value 2 of type bytes"),
+    (dict(x=np.arange(10) % 3 == 0), "x must hold real numbers, got truth values .* x.astype"),
+    (dict(x=[True, False, True, True]), "got truth values"),
+    (dict(x=[1.5, np.bool_(True), 2.5, Decimal(1)]), "got truth values"),
     (dict(x=[1.0, 2.0]), "a series of 2 values is too short for M = 3 and L = 1"),
     (dict(x=[3.5] * 10), "all 10 values are equal"),
     (dict(x=[1e200, -2e200, 3e200, 1e199]), "the transform with code 110 gives values that are not finite"),
@@ -136,6 +170,15 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(hmin=0.0), "hmin must be a positive finite number"),
     (dict(hmax=float("inf")), "hmax must be a positive finite number"),
     (dict(hmin="wide"), "hmin must be a real number"),
+    # Numbers written as text or truth values are refused alike for every setting.
+    *[(dict([(name, value)]), f"^{name} must be {kind}, got the {what} {value!r}$")
+      for name, kind in [("dim", "an integer"), ("lag", "an integer"), ("reps", "an integer"),
+                         ("bandwidths", "an integer"), ("seed", "an integer"), ("threads", "an integer"),
+                         ("hmin", "a real number"), ("hmax", "a real number")]
+      for what, value in [("string", "2"), ("string", b"2"), ("truth value", True)]],
+    (dict(hmin=np.str_("0.5")), "^hmin must be a real number, got the string '0.5'$"),
+    (dict(dims=["2"]), "^dims must be an integer, got the string '2'$"),
+    (dict(transform=True), "transform must be a name, a letter or a code"),
     (dict(seed=0), "seed needs a whole number from 1 to 2147483646, got 0"),
     (dict(seed=2**31), "seed must be a 32-bit integer"),
     (dict(reps=2.5), "reps must be an integer, got 2.5"),
@@ -154,6 +197,22 @@ def test_refusals_name_the_problem(kwargs, message):
     kwargs = {"x": normal(30, 1), **kwargs}
     with pytest.raises(ValueError, match=message):
         orvith.test(**kwargs)
+
+
+@pytest.mark.parametrize("make,message", [
+    (lambda pd: pd.Series([1.5, None, 2.0, 3.5, 4.0], dtype="Float64"), "value 1 of the series .* is missing"),
+    (lambda pd: pd.Series([4, 1, 3, 8, None], dtype="Int64"), "value 4 of the series .* is missing"),
+    (lambda pd: pd.Series([1.0, 2.0, 3.0, 4.0, 5.0], dtype="Float64").where(lambda s: s != 3.0),
+     "value 2 of the series .* is missing"),
+    (lambda pd: [1.0, 2.5, pd.NA, 3.0, 4.0], "value 2 of the series .* is missing"),
+    (lambda pd: pd.Series([True, False, True, True], dtype="boolean"), "got truth values"),
+    (lambda pd: pd.Series([1.0, 2.0, 3.0, 4.0]) > 2, "got truth values"),
+    (lambda pd: pd.Series(["a", "b", "c", "d"], dtype="string"), "x must hold real numbers"),
+])
+def test_pandas_missing_and_logical_values_refused(make, message):
+    pd = pytest.importorskip("pandas")
+    with pytest.raises(ValueError, match=message):
+        orvith.test(make(pd), dim=2)
 
 
 def test_storage_that_cannot_be_had():

@@ -97,6 +97,11 @@ def test_rows_into_a_data_frame():
     (dict(alpha=[0.05, 1.5]), "alpha: levels must be above 0 and at most 1"),
     (dict(alpha=[]), "alpha must hold at least one value"),
     (dict(alpha=["high"]), "alpha must be a real number"),
+    (dict(alpha=["0.05"]), "^alpha must be a real number, got the string '0.05'$"),
+    (dict(nsim="100"), "^nsim must be an integer, got the string '100'$"),
+    (dict(hmax="2"), "^hmax must be a real number, got the string '2'$"),
+    (dict(models=[True]), "^models must be an integer, got the truth value True$"),
+    (dict(lengths=["50"]), "^lengths must be an integer, got the string '50'$"),
     (dict(seed=0), "seed needs a whole number from 1 to 2147483646, got 0"),
     (dict(seed=2147483647), "seed needs a whole number from 1 to 2147483646, got 2147483647"),
     (dict(threads=0), "threads must be None"),
@@ -109,6 +114,15 @@ def test_rows_into_a_data_frame():
 def test_refusals_name_the_problem(kwargs, message):
     with pytest.raises(ValueError, match=message):
         orvith.power(**{"nsim": 5, "reps": 5, **kwargs})
+
+
+def test_level_one_rejects_every_series_with_a_statistic():
+    table = orvith.power(reps=5, nsim=6, bandwidths=2, models=[0, 4], alpha=[1, 0.05])
+    at_one = [row for row in table if row["alpha"] == 1]
+    assert len(at_one) == 4
+    for row in at_one:
+        assert row["rejections"] == row["rejections_h"] == row["Nsim"] - row["not_a_number"]
+        assert row["power"] == row["rejections"] / row["Nsim"]
 
 
 def test_storage_that_cannot_be_had():

@@ -4,8 +4,8 @@ power.study <- function(m = 3, lag = 1,
                         B = 100, nsim = 1000, nh = 5, hmin = 0.5, hmax = 2, seed = 1,
                         models = 0:13, lengths = NULL, alpha = 0.05, threads = NULL,
                         dims = NULL) {
-  kernel <- match.arg(kernel)
-  transform <- match.arg(transform)
+  kernel <- kernel_choice(kernel)
+  transform <- transform_choice(transform)
   m <- whole_number(m, "m", 1L)
   lag <- whole_number(lag, "lag", 1L)
   B <- whole_number(B, "B", 1L)
@@ -19,13 +19,10 @@ power.study <- function(m = 3, lag = 1,
   if (length(dims) > 0L) m <- max(dims)
   models <- whole_numbers(models, "models", 0L, 13L)
   lengths <- if (is.null(lengths)) integer() else whole_numbers(lengths, "lengths", 1L)
-  if (!is.numeric(alpha) || length(alpha) == 0L || anyNA(alpha) ||
-      any(alpha <= 0 | alpha >= 1)) {
-    stop("'alpha' must hold levels between 0 and 1 (exclusive)", call. = FALSE)
-  }
+  alpha <- level_list(alpha)
 
-  columns <- .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads,
-                          models, lengths, as.double(alpha))
+  columns <- with_argument_names(.power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax,
+                                              seed, threads, models, lengths, alpha))
   rows <- length(columns$model)
   # the columns of orvith_power --format=tsv, in its order; kernel and
   # transform as the arguments name them

@@ -4,8 +4,8 @@ serial.test <- function(x, m = 3, lag = 1,
                         B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL,
                         dims = NULL) {
   data.name <- deparse1(substitute(x))
-  kernel <- match.arg(kernel)
-  transform <- match.arg(transform)
+  kernel <- kernel_choice(kernel)
+  transform <- transform_choice(transform)
   x <- series_values(x)
   m <- whole_number(m, "m", 1L)
   lag <- whole_number(lag, "lag", 1L)
@@ -23,7 +23,8 @@ serial.test <- function(x, m = 3, lag = 1,
                  length(x), m, lag, format(needed)), call. = FALSE)
   }
 
-  r <- .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
+  r <- with_argument_names(.serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed,
+                                        threads))
 
   h <- signif(r$bandwidths, 4)
   entries <- if (length(dims) > 1L) paste0("M=", r$dims, ",h=", h) else paste0("h=", h)
@@ -56,6 +57,10 @@ serial.test <- function(x, m = 3, lag = 1,
 series_values <- function(x) {
   if (stats::is.ts(x) && NCOL(x) > 1L) {
     stop("'x' must be a univariate series: this ts has ", NCOL(x), " columns", call. = FALSE)
+  }
+  if (is.logical(x)) {
+    stop("'x' must be a numeric vector or ts, not logical (as.numeric(x) if 0 and 1 are meant)",
+         call. = FALSE)
   }
   if (!is.numeric(x)) {
     stop("'x' must be a numeric vector or ts, not ", class(x)[1L], call. = FALSE)

@@ -34,7 +34,8 @@ power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \item{lengths}{the lengths of the tested series; \code{NULL} uses each
     process's own length (100, 50 for process 6, 20 for processes 11 to
     13).}
-  \item{alpha}{the levels, each between 0 and 1.}
+  \item{alpha}{the levels, each above 0 and at most 1 (a level of 1 rejects
+    every series whose statistic is a number).}
   \item{threads}{as for \code{\link{serial.test}}; the result does not
     depend on it.}
   \item{dims}{\code{NULL}, or the dimensions of one test over several, as

@@ -22,12 +22,14 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
 }
 \arguments{
   \item{x}{a numeric vector or univariate \code{ts}, in time order, without
-    missing or infinite values.}
+    missing or infinite values. A logical vector is refused: give
+    \code{as.numeric(x)} if 0 and 1 are meant.}
   \item{m}{the embedding dimension: coordinates per delay vector, at least 1.
     The series needs at least \code{(m - 1) * lag + 1} values.}
   \item{lag}{the lag between successive coordinates of a delay vector, at
     least 1.}
-  \item{kernel}{the kernel: Gaussian, Cauchy or double exponential.}
+  \item{kernel}{the kernel: Gaussian, Cauchy or double exponential, by its
+    name or an unambiguous start of it (\code{"g"}, \code{"c"}, \code{"d"}).}
   \item{transform}{the marginal transform applied to the series before the
     test: \code{"n"} divides by the sample standard deviation (the mean is
     not removed); \code{"u"} replaces each value by its rank score

@@ -61,13 +61,24 @@ test_that("bad study settings stop with a message naming the problem", {
     list(list(models = integer()), "'models' must be a non-empty vector of whole numbers"),
     list(list(lengths = c(50, 2.5)), "'lengths' must be a non-empty vector of whole numbers"),
     list(list(lengths = 0), "'lengths' must be at least 1: 0 is not"),
-    list(list(alpha = 1), "'alpha' must hold levels between 0 and 1"),
-    list(list(alpha = c(0.05, NA)), "'alpha' must hold levels between 0 and 1"),
+    list(list(alpha = 0), "'alpha' must hold levels above 0 and at most 1"),
+    list(list(alpha = c(0.05, 1.5)), "'alpha' must hold levels above 0 and at most 1"),
+    list(list(alpha = c(0.05, NA)), "'alpha' must hold levels above 0 and at most 1"),
+    list(list(alpha = "0.05"), "'alpha' must hold levels above 0 and at most 1"),
     list(list(B = 0), "'B' must be at least 1"),
-    list(list(kernel = "x"), "'arg' should be one of"))
+    list(list(kernel = "x"), "^'kernel' must be one of 'gauss', 'cauchy', 'doubexp' \\(or g, c, d\\), not 'x'$"),
+    list(list(transform = "q"), "^'transform' must be one of 'n', 'u', 'c', 'a', 'none', not 'q'$"),
+    list(list(lengths = 1e9, models = 0), "^'lengths' must be from 2 to 100000000, got 1000000000$"),
+    list(list(m = 30, models = 12), "^'m' and 'lag': M = 30 and L = 1 give \\(M - 1\\) L = 29"))
   for (r in refusals) {
     expect_error(do.call(power.study, r[[1L]]), r[[2L]])
   }
+  # level 1 rejects every series that has a statistic, as in the programs
+  all <- power.study(B = 5, nsim = 6, nh = 2, models = c(0, 4), alpha = c(1, 0.05))
+  at1 <- all[all$alpha == 1, ]
+  expect_identical(nrow(at1), 4L)
+  expect_identical(at1$rejections, at1$Nsim - at1$not_a_number)
+  expect_identical(at1$rejections_h, at1$Nsim - at1$not_a_number)
   # the library's own checks reach R with its message
   expect_error(power.study(m = 3, lengths = 2, models = 0, nsim = 1, B = 1),
                "M = 3 and L = 1 give \\(M - 1\\) L = 2, which must be below the shortest tested length, 2")

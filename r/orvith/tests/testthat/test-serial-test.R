@@ -83,6 +83,18 @@ test_that("several dimensions: entries dimension-major, all on the largest M's d
   expect_error(serial.test(x, dims = c(2, 14)), "too few for m = 14")
 })
 
+test_that("kernels and transforms are taken by name or by an unambiguous start of one", {
+  x <- c(0.83, -0.27, 1.91, -1.44, 0.05, 2.385, -0.66, 1.12, -2.01, 0.48, 0.97, -0.13, 1.58)
+  for (same in list(c("gauss", "g", "gau"), c("cauchy", "c"), c("doubexp", "d"))) {
+    got <- lapply(same, function(k) serial.test(x, kernel = k, B = 10)$statistics)
+    for (g in got) expect_identical(g, got[[1L]], label = same[[1L]])
+    expect_identical(serial.test(x, kernel = same[[2L]], B = 10)$kernel, same[[1L]])
+  }
+  expect_identical(serial.test(x, transform = "no", B = 10)$statistics,
+                   serial.test(x, transform = "none", B = 10)$statistics)
+  expect_identical(serial.test(x, B = 10)$transform, "n")
+})
+
 test_that("a ts, an integer vector and a plain vector give the same test", {
   x <- c(3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4)
   plain <- serial.test(as.numeric(x), B = 30)
@@ -132,6 +144,11 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(x[1:2], m = 3), "'x' has 2 values, too few for m = 3 and lag = 1"),
     list(list(x[1:4], m = 2, lag = 4), "too few for m = 2 and lag = 4 \\(at least 5"),
     list(list(rep(2.5, 8)), "constant"),
+    # the library's refusals, with the argument R calls it
+    list(list(rep(2.5, 8)), "^'x': all 8 values are equal"),
+    list(list(c(1e200, -2e200, 3e200, 1e199), m = 2), "^'x': the transform with code 110"),
+    list(list(x, hmin = 1e-320), "^'hmin' must"),
+    list(list(x, B = .Machine$integer.max, nh = .Machine$integer.max), "^'B' and 'nh': cannot obtain storage"),
     list(list(x, m = 0), "'m' must be at least 1, not 0"),
     list(list(x, m = 2.5), "'m' must be a single whole number"),
     list(list(x, m = c(2, 3)), "'m' must be a single whole number"),
@@ -145,8 +162,16 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(x, seed = 0), "'seed' must be between 1 and 2147483646, not 0"),
     list(list(x, seed = 2^31 - 1), "'seed' must be between 1 and 2147483646"),
     list(list(x, threads = 0), "'threads' must be at least 1"),
-    list(list(x, kernel = "epanechnikov"), "'arg' should be one of"),
-    list(list(x, transform = "log"), "'arg' should be one of"))
+    list(list(x > 0), "'x' must be a numeric vector or ts, not logical \\(as.numeric\\(x\\) if 0 and 1"),
+    list(list(x, B = "100"), "'B' must be a single whole number"),
+    list(list(x, B = TRUE), "'B' must be a single whole number"),
+    list(list(x, hmin = "0.5"), "'hmin' must be a single positive finite number"),
+    list(list(x, kernel = "x"),
+         "^'kernel' must be one of 'gauss', 'cauchy', 'doubexp' \\(or g, c, d\\), not 'x'$"),
+    list(list(x, kernel = 1), "'kernel' must be one of .*, not 1$"),
+    list(list(x, kernel = c("gauss", "cauchy")), "'kernel' must be one of .*, not c\\(\"gauss\", \"cauchy\"\\)$"),
+    list(list(x, transform = "q"), "^'transform' must be one of 'n', 'u', 'c', 'a', 'none', not 'q'$"),
+    list(list(x, transform = NA_character_), "'transform' must be one of .*, not 'NA'$"))
   for (r in refusals) {
     expect_error(do.call(serial.test, r[[1L]]), r[[2L]])
   }
