@@ -117,9 +117,9 @@ def repeat_cases(tmp):
     # is written; a second --resume does not choose the table.
     a, b = os.path.join(tmp, "a.tsv"), os.path.join(tmp, "b.tsv")
     for args in (["--models=0", "--models=1"], ["--length=30", "--length", "40"],
-                 ["--alpha=0.05", "--alpha=0.1"], ["--dims=2", "--dims=2-3"],
+                 ["--alpha=0.05", "--alpha=0.1"], ["--dims=2", "--dims=2"],
                  ["--format=tsv", "--resume=" + a, "--resume=" + b]):
-        r = run(args)
+        r = run(["2", "1", "g", "110", "20", "2", "1"] + args)
         name = args[-1].split("=")[0] if "=" in args[-1] else args[-2]
         check(r.returncode == 2 and r.stdout == b""
               and r.stderr == b"orvith_power: " + name.encode() + b" is given twice\n"
