@@ -71,13 +71,12 @@ enum class TableRead { read, failed, not_a_file };
 // exist reads as empty: a table not yet begun. Only a regular file can be
 // cut back to its finished blocks; a device or pipe may also never end.
 TableRead read_table(const std::string& path, std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT ? TableRead::read : TableRead::failed;
+  // Looked at before it is opened: opening a pipe waits for a writer.
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return TableRead::not_a_file;
-  }
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? TableRead::read : TableRead::failed;
+  if (!S_ISREG(st.st_mode)) return TableRead::not_a_file;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return TableRead::failed;
   char buf[65536];
   std::size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);

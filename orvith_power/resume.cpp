@@ -1,6 +1,7 @@
 // resume.cpp: see resume.h.
 #include "orvith_power/resume.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,25 @@ bool read_count(const std::string& text, int nsim, int& v) {
   return n <= nsim;
 }
 
+// A field of the file as a one-line message quotes it: a byte that is no
+// printable character as \xNN, a long field cut short.
+std::string shown(const std::string& field) {
+  constexpr std::size_t kLongest = 40;
+  std::string out;
+  for (std::size_t i = 0; i < field.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (field.size() > kLongest) out += "...";
+  return out;
+}
+
 std::string row_text(const orvith::PowerRecord& r, std::int32_t seed) {
   std::string text = tsv_rows({&r, 1}, seed);
   text.pop_back();  // its line end
@@ -77,14 +97,14 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
       return number + " has " + std::to_string(got.size()) + " columns, not " + std::to_string(settings.size());
     for (std::size_t k = 0; k < settings.size(); ++k)
       if (identity_column(k) && got[k] != settings[k])
-        return number + " has " + kColumnNames[k] + " '" + got[k] + "' where this run has '" + settings[k] + "'";
+        return number + " has " + kColumnNames[k] + " '" + shown(got[k]) + "' where this run has '" + settings[k] + "'";
 
     // The counts, within Nsim and alike where the table repeats them; the
     // powers and intervals then as this program prints them for the counts.
     for (const auto& [k, v] : {std::pair{kRejectionsH, &c.rejections_h}, std::pair{kRejections, &c.rejections},
                                std::pair{kNotANumber, &c.not_a_number}})
       if (!read_count(got[k], s.Nsim, *v))
-        return number + ": " + kColumnNames[k] + " '" + got[k] + "' is not a whole number from 0 to Nsim = " +
+        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not a whole number from 0 to Nsim = " +
                std::to_string(s.Nsim);
     // A series whose statistic is not a number rejects nothing.
     for (const auto& [k, v] : {std::pair{kRejectionsH, c.rejections_h}, std::pair{kRejections, c.rejections}})
@@ -102,7 +122,7 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
     const std::vector<std::string> exp = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
     for (std::size_t k = 0; k < exp.size(); ++k)
       if (got[k] != exp[k])
-        return number + ": " + kColumnNames[k] + " '" + got[k] + "' is not what its counts print, '" + exp[k] + "'";
+        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not what its counts print, '" + exp[k] + "'";
 
     pos = nl + 1;
     ++row;

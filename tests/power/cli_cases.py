@@ -110,6 +110,17 @@ def edited_row_cases(tmp):
         check(r.returncode == 2 and r.stderr.endswith(b" does not hold the beginning of this study: " + message + b"\n")
               and r.stdout == b"" and open(path, "rb").read() == part,
               "edited row %d column %d: %d %r" % (row, column, r.returncode, r.stderr[-160:]))
+    # Saved with CR LF line ends: the header is no header cut short (the
+    # table is not begun afresh over it), and a row's message quotes the
+    # byte, on one line.
+    open(path, "wb").write(table.replace(b"\n", b"\r\n"))
+    r = run(study + ["--resume=" + path])
+    check(r.returncode == 2 and r.stderr.endswith(b"its first line is not the header of an orvith_power "
+                                                  b"--format=tsv table\n"), "CR LF header: %r" % r.stderr)
+    open(path, "wb").write(table[:table.index(b"\n") + 1] + table[table.index(b"\n") + 1:].replace(b"\n", b"\r\n"))
+    r = run(study + ["--resume=" + path])
+    check(r.returncode == 2 and r.stderr.endswith(b": row 1 has seed '1\\x0d' where this run has '1'\n"),
+          "CR LF rows: %r" % r.stderr)
 
 
 def repeat_cases(tmp):
