@@ -124,7 +124,8 @@ int run(int argc, char** argv) {
   bool levels_given = false;
   std::vector<std::string> given;
   for (const testcore::NamedOption& o : cl.named) {
-    if (std::find(given.begin(), given.end(), o.name) != given.end()) return fail(2, o.name + " is given twice");
+    if (std::find(given.begin(), given.end(), o.name) != given.end())
+      return fail(2, o.name + " is given twice");
     given.push_back(o.name);
     std::string bad;
     if (o.name == "--models") {
@@ -187,7 +188,8 @@ int run(int argc, char** argv) {
       if (at.keep == 0) {
         table = std::fopen(resume.c_str(), "wb");
       } else {
-        if (truncate(resume.c_str(), static_cast<off_t>(at.keep)) != 0) return fail(1, cannot_write(resume));
+        if (truncate(resume.c_str(), static_cast<off_t>(at.keep)) != 0)
+          return fail(1, cannot_write(resume));
         table = std::fopen(resume.c_str(), "ab");
       }
       if (!table) return fail(1, cannot_write(resume));
@@ -224,7 +226,8 @@ int run(int argc, char** argv) {
     return fail(1, "cannot write " + (resume.empty() ? "standard output" : resume) + ": " + e.what());
   }
   if (table && std::fclose(table) != 0) return fail(1, cannot_write(resume));
-  if (rank == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) return fail(1, cannot_write("standard output"));
+  if (rank == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    return fail(1, cannot_write("standard output"));
   output.finish();
   return 0;
 }

@@ -67,6 +67,22 @@ std::string row_text(const orvith::PowerRecord& r, std::int32_t seed) {
   return text;
 }
 
+// Reads a row's counts into c: "" or what is wrong with them. Each is at
+// most Nsim, and with the series whose statistic was not a number (they
+// reject nothing) a rejection count still is.
+std::string read_counts(const std::vector<std::string>& got, int nsim, RowCounts& c) {
+  const std::string bound = "Nsim = " + std::to_string(nsim);
+  for (const auto& [k, v] : {std::pair{kRejectionsH, &c.rejections_h}, std::pair{kRejections, &c.rejections},
+                             std::pair{kNotANumber, &c.not_a_number}})
+    if (!read_count(got[k], nsim, *v))
+      return std::string(kColumnNames[k]) + " '" + shown(got[k]) + "' is not a whole number from 0 to " + bound;
+  for (const auto& [k, v] : {std::pair{kRejectionsH, c.rejections_h}, std::pair{kRejections, c.rejections}})
+    if (static_cast<long long>(v) + c.not_a_number > nsim)
+      return std::string(kColumnNames[k]) + " " + got[k] + " and not_a_number " + got[kNotANumber] +
+             " add up to more than " + bound;
+  return "";
+}
+
 }  // namespace
 
 std::string check_resume(const std::string& table, const StudySettings& s, ResumePoint& at) {
@@ -83,7 +99,7 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
   const std::size_t per_block = s.alpha.size() * static_cast<std::size_t>(columns);
 
   std::size_t pos = header.size(), row = 0, block_end = pos;
-  int level_rejections = 0, block_not_a_number = 0;  // as the first row of the level, the block print them
+  int level_rejections = 0, block_not_a_number = 0;  // as the level's, the block's first row has them
   while (pos < table.size()) {
     const std::size_t nl = table.find('\n', pos);
     if (nl == std::string::npos) break;  // a partial last row
@@ -92,25 +108,16 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
     RowCounts c{in_block / columns, static_cast<int>(in_block % columns)};
     const std::string number = "row " + std::to_string(row + 1);
     const std::vector<std::string> got = fields(table.substr(pos, nl - pos));
+
+    // The row's settings and place, then its counts, then what it prints for them.
     const std::vector<std::string> settings = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
     if (got.size() != settings.size())
       return number + " has " + std::to_string(got.size()) + " columns, not " + std::to_string(settings.size());
     for (std::size_t k = 0; k < settings.size(); ++k)
       if (identity_column(k) && got[k] != settings[k])
-        return number + " has " + kColumnNames[k] + " '" + shown(got[k]) + "' where this run has '" + settings[k] + "'";
-
-    // The counts, within Nsim and alike where the table repeats them; the
-    // powers and intervals then as this program prints them for the counts.
-    for (const auto& [k, v] : {std::pair{kRejectionsH, &c.rejections_h}, std::pair{kRejections, &c.rejections},
-                               std::pair{kNotANumber, &c.not_a_number}})
-      if (!read_count(got[k], s.Nsim, *v))
-        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not a whole number from 0 to Nsim = " +
-               std::to_string(s.Nsim);
-    // A series whose statistic is not a number rejects nothing.
-    for (const auto& [k, v] : {std::pair{kRejectionsH, c.rejections_h}, std::pair{kRejections, c.rejections}})
-      if (static_cast<long long>(v) + c.not_a_number > s.Nsim)
-        return number + ": " + kColumnNames[k] + " " + got[k] + " and not_a_number " + got[kNotANumber] +
-               " add up to more than Nsim = " + std::to_string(s.Nsim);
+        return number + " has " + kColumnNames[k] + " '" + shown(got[k]) + "' where this run has '" +
+               settings[k] + "'";
+    if (const std::string bad = read_counts(got, s.Nsim, c); !bad.empty()) return number + ": " + bad;
     if (in_block == 0) block_not_a_number = c.not_a_number;
     if (c.column == 0) level_rejections = c.rejections;
     if (c.not_a_number != block_not_a_number)
@@ -119,10 +126,11 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
     if (c.rejections != level_rejections)
       return number + ": rejections " + got[kRejections] + " differs from its level's first row, " +
              std::to_string(level_rejections);
-    const std::vector<std::string> exp = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
-    for (std::size_t k = 0; k < exp.size(); ++k)
-      if (got[k] != exp[k])
-        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not what its counts print, '" + exp[k] + "'";
+    const std::vector<std::string> printed = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
+    for (std::size_t k = 0; k < printed.size(); ++k)
+      if (got[k] != printed[k])
+        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not what its counts print, '" +
+               printed[k] + "'";
 
     pos = nl + 1;
     ++row;
