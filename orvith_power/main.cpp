@@ -9,6 +9,7 @@
 // SIGTERM stopped it between simulations (the finished blocks stay
 // written). Built with ORVITH_MPI, every rank runs this same program on
 // its share of each block's simulations and rank 0 alone writes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,17 +61,32 @@ const std::vector<testcore::OptionSpec> kOwnOptions = {
     {"--models", "", true}, {"--length", "", true}, {"--alpha", "", true}, {"--resume", "", true},
     {"--dims", "", true}};
 
-// Reads the whole file into text; false (errno set) when it cannot be
-// read. A file that does not exist reads as empty: a table not yet begun.
-bool read_table(const std::string& path, std::string& text) {
+// "cannot write WHAT: reason", the reason being errno's as the failed call
+// left it.
+std::string cannot_write(const std::string& what, int error = errno) {
+  return "cannot write " + what + ": " + std::strerror(error);
+}
+
+enum class TableRead { read, failed, not_a_file };
+
+// Reads the whole file into text (failed: errno set). A file that does not
+// exist reads as empty: a table not yet begun. Only a regular file can be
+// cut back to its finished blocks; a device or pipe may also never end.
+TableRead read_table(const std::string& path, std::string& text) {
+  // Looked at before it is opened: opening a pipe waits for a writer.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? TableRead::read : TableRead::failed;
+  if (!S_ISREG(st.st_mode)) return TableRead::not_a_file;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT;
+  if (!f) return TableRead::failed;
   char buf[65536];
   std::size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
   const bool ok = !std::ferror(f);
+  const int error = errno;
   std::fclose(f);
-  return ok;
+  errno = error;
+  return ok ? TableRead::read : TableRead::failed;
 }
 
 // The finished blocks of the table being resumed, all ranks agreeing.
@@ -79,8 +95,11 @@ int resume_point(const std::string& path, const StudySettings& s, ResumePoint& a
   int status = -1;
   if (rank == 0) {
     std::string table;
-    if (!read_table(path, table)) {
+    const TableRead got = read_table(path, table);
+    if (got == TableRead::failed) {
       status = fail(1, "cannot read " + path + ": " + std::strerror(errno));
+    } else if (got == TableRead::not_a_file) {
+      status = fail(2, "--resume: " + path + " is not a regular file: a table is completed in place");
     } else if (const std::string bad = check_resume(table, s, at); !bad.empty()) {
       status = fail(2, "--resume: " + path + " does not hold the beginning of this study: " + bad);
     }
@@ -107,7 +126,11 @@ int run(int argc, char** argv) {
   s.tsv = cl.format == "tsv";
   std::string resume;
   bool levels_given = false;
+  std::vector<std::string> given;
   for (const testcore::NamedOption& o : cl.named) {
+    if (std::find(given.begin(), given.end(), o.name) != given.end())
+      return fail(2, o.name + " is given twice");
+    given.push_back(o.name);
     std::string bad;
     if (o.name == "--models") {
       s.models.clear();
@@ -169,12 +192,11 @@ int run(int argc, char** argv) {
       if (at.keep == 0) {
         table = std::fopen(resume.c_str(), "wb");
       } else {
-        std::FILE* f = std::fopen(resume.c_str(), "r+b");
-        if (!f || ftruncate(fileno(f), static_cast<off_t>(at.keep)) != 0 || std::fclose(f) != 0)
-          return fail(1, "cannot write " + resume);
+        if (truncate(resume.c_str(), static_cast<off_t>(at.keep)) != 0)
+          return fail(1, cannot_write(resume));
         table = std::fopen(resume.c_str(), "ab");
       }
-      if (!table) return fail(1, "cannot write " + resume);
+      if (!table) return fail(1, cannot_write(resume));
       output.out = table;
       output.header = at.keep == 0;
     }
@@ -204,12 +226,12 @@ int run(int argc, char** argv) {
     return fail(2, e.what());
   } catch (const orvith::Interrupted&) {
     return fail(128 + stop_signal, "interrupted; the blocks that finished are written");
-  } catch (const WriteError&) {
-    return fail(1, resume.empty() ? "cannot write standard output" : "cannot write " + resume);
+  } catch (const WriteError& e) {
+    return fail(1, "cannot write " + (resume.empty() ? "standard output" : resume) + ": " + e.what());
   }
-  if (table && std::fclose(table) != 0) return fail(1, "cannot write " + resume);
+  if (table && std::fclose(table) != 0) return fail(1, cannot_write(resume));
   if (rank == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
-    return fail(1, "cannot write standard output");
+    return fail(1, cannot_write("standard output"));
   output.finish();
   return 0;
 }

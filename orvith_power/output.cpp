@@ -1,6 +1,7 @@
 // output.cpp: see output.h.
 #include "orvith_power/output.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "orvith/options.h"
@@ -47,7 +48,7 @@ void attach(orvith::PowerOptions& opt, StudyOutput& o) {
     if (o.tsv && o.header) text = kTsvColumns + text;
     o.header = false;
     if (std::fwrite(text.data(), 1, text.size(), o.out) != text.size() || std::fflush(o.out) != 0)
-      throw WriteError("cannot write the report");
+      throw WriteError(errno);
   };
 }
 

@@ -9,11 +9,12 @@
 // and finish() ends it at the end of the run, so that standard error
 // always ends with a line end. Each block's rows go to o.out as soon as
 // the block ends, in one write, flushed (a failed write throws
-// WriteError).
+// WriteError with its errno).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -23,8 +24,9 @@
 
 namespace orvith_power {
 
+// A failed write of the report; what() is the system's reason (errno's).
 struct WriteError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit WriteError(int error) : std::runtime_error(std::strerror(error)) {}
 };
 
 struct StudyOutput {

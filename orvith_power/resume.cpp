@@ -1,6 +1,8 @@
 // resume.cpp: see resume.h.
 #include "orvith_power/resume.h"
 
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "orvith_power/records.h"
@@ -26,44 +28,110 @@ const char* const kColumnNames[kTsvFields] = {
     "model", "kernel", "transform", "N", "Nh", "hmin", "hmax", "Nsim", "B", "M", "L",
     "bandwidth", "power_h", "power", "name", "alpha", "rejections_h", "power_h_lo", "power_h_hi",
     "rejections", "power_lo", "power_hi", "not_a_number", "seed"};
+constexpr std::size_t kRejectionsH = 16, kRejections = 19, kNotANumber = 22;
+
+// A count of series as the table prints it: digits only, at most nsim.
+bool read_count(const std::string& text, int nsim, int& v) {
+  if (text.empty() || text.size() > 10) return false;
+  long long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  v = static_cast<int>(n);
+  return n <= nsim;
+}
+
+// A field of the file as a one-line message quotes it: a byte that is no
+// printable character as \xNN, a long field cut short.
+std::string shown(const std::string& field) {
+  constexpr std::size_t kLongest = 40;
+  std::string out;
+  for (std::size_t i = 0; i < field.size() && i < kLongest; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (field.size() > kLongest) out += "...";
+  return out;
+}
+
+std::string row_text(const orvith::PowerRecord& r, std::int32_t seed) {
+  std::string text = tsv_rows({&r, 1}, seed);
+  text.pop_back();  // its line end
+  return text;
+}
+
+// Reads a row's counts into c: "" or what is wrong with them. Each is at
+// most Nsim, and with the series whose statistic was not a number (they
+// reject nothing) a rejection count still is.
+std::string read_counts(const std::vector<std::string>& got, int nsim, RowCounts& c) {
+  const std::string bound = "Nsim = " + std::to_string(nsim);
+  for (const auto& [k, v] : {std::pair{kRejectionsH, &c.rejections_h}, std::pair{kRejections, &c.rejections},
+                             std::pair{kNotANumber, &c.not_a_number}})
+    if (!read_count(got[k], nsim, *v))
+      return std::string(kColumnNames[k]) + " '" + shown(got[k]) + "' is not a whole number from 0 to " + bound;
+  for (const auto& [k, v] : {std::pair{kRejectionsH, c.rejections_h}, std::pair{kRejections, c.rejections}})
+    if (static_cast<long long>(v) + c.not_a_number > nsim)
+      return std::string(kColumnNames[k]) + " " + got[k] + " and not_a_number " + got[kNotANumber] +
+             " add up to more than " + bound;
+  return "";
+}
 
 }  // namespace
 
 std::string check_resume(const std::string& table, const StudySettings& s, ResumePoint& at) {
   at = {};
-  if (table.empty()) return "";
   const std::string header = kTsvColumns;
+  // Nothing, or a header cut short (a full disk leaves one): no block yet.
+  if (table.size() < header.size() && header.compare(0, table.size(), table) == 0) return "";
   if (table.compare(0, header.size(), header) != 0)
     return "its first line is not the header of an orvith_power --format=tsv table";
-  // The rows this run would write, with zero counts: their identity columns.
   std::vector<double> h(static_cast<std::size_t>(s.test.Nh));
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
   const std::vector<Block> blocks = chosen_blocks(s);
-  const std::size_t per_block = s.alpha.size() * static_cast<std::size_t>(study_columns(s));
-  const Counts none(static_cast<int>(s.alpha.size()), study_columns(s));
+  const int columns = study_columns(s);
+  const std::size_t per_block = s.alpha.size() * static_cast<std::size_t>(columns);
 
   std::size_t pos = header.size(), row = 0, block_end = pos;
-  std::vector<std::string> want;
+  int level_rejections = 0, block_not_a_number = 0;  // as the level's, the block's first row has them
   while (pos < table.size()) {
     const std::size_t nl = table.find('\n', pos);
     if (nl == std::string::npos) break;  // a partial last row
-    const std::size_t b = row / per_block;
+    const std::size_t b = row / per_block, in_block = row % per_block;
     if (b >= blocks.size()) return "it holds more rows than this study writes";
-    if (row % per_block == 0) {
-      const std::string text = tsv_rows(block_rows(blocks[b], none, s, h), s.seed);
-      want.clear();
-      for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        want.push_back(text.substr(start, end - start));
-    }
+    RowCounts c{in_block / columns, static_cast<int>(in_block % columns)};
+    const std::string number = "row " + std::to_string(row + 1);
     const std::vector<std::string> got = fields(table.substr(pos, nl - pos));
-    const std::vector<std::string> exp = fields(want[row % per_block]);
-    if (got.size() != exp.size())
-      return "row " + std::to_string(row + 1) + " has " + std::to_string(got.size()) +
-             " columns, not " + std::to_string(exp.size());
-    for (std::size_t c = 0; c < exp.size(); ++c)
-      if (identity_column(c) && got[c] != exp[c])
-        return "row " + std::to_string(row + 1) + " has " + kColumnNames[c] + " '" + got[c] +
-               "' where this run has '" + exp[c] + "'";
+
+    // The row's settings and place, then its counts, then what it prints for them.
+    const std::vector<std::string> settings = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
+    if (got.size() != settings.size())
+      return number + " has " + std::to_string(got.size()) + " columns, not " + std::to_string(settings.size());
+    for (std::size_t k = 0; k < settings.size(); ++k)
+      if (identity_column(k) && got[k] != settings[k])
+        return number + " has " + kColumnNames[k] + " '" + shown(got[k]) + "' where this run has '" +
+               settings[k] + "'";
+    if (const std::string bad = read_counts(got, s.Nsim, c); !bad.empty()) return number + ": " + bad;
+    if (in_block == 0) block_not_a_number = c.not_a_number;
+    if (c.column == 0) level_rejections = c.rejections;
+    if (c.not_a_number != block_not_a_number)
+      return number + ": not_a_number " + got[kNotANumber] + " differs from its block's first row, " +
+             std::to_string(block_not_a_number);
+    if (c.rejections != level_rejections)
+      return number + ": rejections " + got[kRejections] + " differs from its level's first row, " +
+             std::to_string(level_rejections);
+    const std::vector<std::string> printed = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
+    for (std::size_t k = 0; k < printed.size(); ++k)
+      if (got[k] != printed[k])
+        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not what its counts print, '" +
+               printed[k] + "'";
+
     pos = nl + 1;
     ++row;
     if (row % per_block == 0) {

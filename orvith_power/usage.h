@@ -31,7 +31,7 @@ Positional arguments (to give one, give every earlier one):
   hmin   last bandwidth of the geometric grid, > 0         default 0.5
   hmax   first bandwidth of the grid, > 0                  default 2.0
 
-Options (anywhere on the line; --opt=value or --opt value):
+Options (anywhere on the line, each at most once; --opt=value or --opt value):
   --seed=S       every block starts the random stream from -S,
                  1 <= S <= 2147483646 (default 1)
   --models=LIST  processes to run, e.g. 0,4-6 (default: all 14)
@@ -55,7 +55,8 @@ Options (anywhere on the line; --opt=value or --opt value):
                  block written as soon as it is done; for R, pandas or
                  scripts/plot_power.py
   --resume=FILE  complete the table FILE that an interrupted --format=tsv
-                 run with the same settings left (implies --format=tsv)
+                 run with the same settings left (implies --format=tsv);
+                 a missing, empty or cut header starts it afresh
   --engine=reference  compute with the plain single-threaded statistic
   -h, --help     this text          --version     the version
 
@@ -64,8 +65,8 @@ bandwidth on standard output; progress ("Model: ..." and a running
 "nsim = ..." counter) on standard error.
 
 Exit status: 0 the study ran; 1 its storage cannot be had or its output
-cannot be written; 2 a setting or option outside its range, or a --resume
-table of other settings; 130/143 stopped by SIGINT/SIGTERM between
+cannot be written; 2 a setting or option outside its range, an option
+given twice, or a --resume table of other settings or counts; 130/143 stopped by SIGINT/SIGTERM between
 simulations (the finished blocks stay written).
 )";
 

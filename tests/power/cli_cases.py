@@ -3,8 +3,11 @@
 
     cli_cases.py PROGRAM
 
-- resuming a table cut between blocks (and inside a row) gives the bytes of
-  an uninterrupted run; a table of other settings is refused, untouched;
+- resuming a table cut between blocks (inside a row, inside its header)
+  gives the bytes of an uninterrupted run; a table of other settings, or
+  with counts and powers this study does not print, is refused, untouched;
+- the study's own options given twice are refused before anything is
+  written;
 - SIGINT stops the run between simulations: status 130, whole rows only,
   and the table then resumes to the uninterrupted bytes;
 - an allocation that fails on the study's threads (address space limited
@@ -12,7 +15,7 @@
 - a series whose statistic is not a number rejects nothing, and the
   number of such series ends the process's progress;
 - an error after progress text starts on its own line, and standard error
-  ends with a line end.
+  ends with a line end; a failed write gives the system's reason.
 Exit 1 on the first difference.
 """
 import os
@@ -51,6 +54,8 @@ def resume_cases(tmp):
         "inside a row": b"\n".join(lines[:11]) + b"\n" + lines[11][:7],
         "inside a block": b"\n".join(lines[:12]) + b"\n",
         "empty": b"",
+        "cut inside the header": lines[0][:30],
+        "header without its line end": lines[0],
         "finished": table,
     }
     for name, part in cuts.items():
@@ -71,6 +76,66 @@ def resume_cases(tmp):
     check(r.returncode == 2 and b"row 1 has B '20' where this run has '19'" in r.stderr
           and open(path, "rb").read() == cuts["between blocks"],
           "resume with other settings: %d %r" % (r.returncode, r.stderr[-200:]))
+    # A device is no table to complete (and /dev/full reads without end).
+    r = run(STUDY + ["--resume=/dev/full"], timeout=60)
+    check(r.returncode == 2 and r.stderr == b"orvith_power: --resume: /dev/full is not a regular file: "
+          b"a table is completed in place\n", "resume of a device: %d %r" % (r.returncode, r.stderr))
+
+
+def edited_row_cases(tmp):
+    # Rows whose counts this study cannot give, or whose powers and
+    # intervals are not what the program prints for their counts: refused
+    # with the row's number, the file untouched. Models 0-1 at Nsim = 3: the
+    # NLMA rows (3 and 4) reject once at each bandwidth.
+    study = ["2", "1", "g", "110", "20", "3", "2", "--models=0-1", "--format=tsv"]
+    table = run(study).stdout
+    rows = [l.split(b"\t") for l in table.split(b"\n")]
+    check(rows[3][16] == rows[3][19] == b"1", "edited rows: the fixture rejects once: %r" % rows[3])
+    cases = [
+        (2, 16, b"4", b"row 2: rejections_h '4' is not a whole number from 0 to Nsim = 3"),
+        (3, 22, b"3", b"row 3: rejections_h 1 and not_a_number 3 add up to more than Nsim = 3"),
+        (4, 19, b"2", b"row 4: rejections 2 differs from its level's first row, 1"),
+        (2, 22, b"1", b"row 2: not_a_number 1 differs from its block's first row, 0"),
+        (3, 12, b"0.5", b"row 3: power_h '0.5' is not what its counts print, '0.3333333333333333'"),
+        (4, 18, b"0.79", b"row 4: power_h_hi '0.79' is not what its counts print, '0.7923403991979522'"),
+        (1, 21, b"0.6", b"row 1: power_hi '0.6' is not what its counts print, '0.5614970317550454'"),
+    ]
+    path = os.path.join(tmp, "edited.tsv")
+    for row, column, value, message in cases:
+        edited = [list(r) for r in rows]
+        edited[row][column] = value
+        part = b"\n".join(b"\t".join(r) for r in edited)
+        open(path, "wb").write(part)
+        r = run(study + ["--resume=" + path])
+        check(r.returncode == 2 and r.stderr.endswith(b" does not hold the beginning of this study: " + message + b"\n")
+              and r.stdout == b"" and open(path, "rb").read() == part,
+              "edited row %d column %d: %d %r" % (row, column, r.returncode, r.stderr[-160:]))
+    # Saved with CR LF line ends: the header is no header cut short (the
+    # table is not begun afresh over it), and a row's message quotes the
+    # byte, on one line.
+    open(path, "wb").write(table.replace(b"\n", b"\r\n"))
+    r = run(study + ["--resume=" + path])
+    check(r.returncode == 2 and r.stderr.endswith(b"its first line is not the header of an orvith_power "
+                                                  b"--format=tsv table\n"), "CR LF header: %r" % r.stderr)
+    open(path, "wb").write(table[:table.index(b"\n") + 1] + table[table.index(b"\n") + 1:].replace(b"\n", b"\r\n"))
+    r = run(study + ["--resume=" + path])
+    check(r.returncode == 2 and r.stderr.endswith(b": row 1 has seed '1\\x0d' where this run has '1'\n"),
+          "CR LF rows: %r" % r.stderr)
+
+
+def repeat_cases(tmp):
+    # An option of the study's own given twice is refused before anything
+    # is written; a second --resume does not choose the table.
+    a, b = os.path.join(tmp, "a.tsv"), os.path.join(tmp, "b.tsv")
+    for args in (["--models=0", "--models=1"], ["--length=30", "--length", "40"],
+                 ["--alpha=0.05", "--alpha=0.1"], ["--dims=2", "--dims=2"],
+                 ["--format=tsv", "--resume=" + a, "--resume=" + b]):
+        r = run(["2", "1", "g", "110", "20", "2", "1"] + args)
+        name = args[-1].split("=")[0] if "=" in args[-1] else args[-2]
+        check(r.returncode == 2 and r.stdout == b""
+              and r.stderr == b"orvith_power: " + name.encode() + b" is given twice\n"
+              and not os.path.exists(a) and not os.path.exists(b),
+              "given twice %r: %d %r" % (args, r.returncode, r.stderr))
 
 
 def interrupt_case(tmp):
@@ -154,12 +219,30 @@ def write_error_case():
     with open("/dev/full", "wb") as full:
         r = subprocess.run([PROG, "2", "1", "g", "110", "5", "2", "1"], stdout=full,
                            stderr=subprocess.PIPE)
-    check(r.returncode == 1 and r.stderr.endswith(b"\r nsim = 1\norvith_power: cannot write standard output\n"),
+    check(r.returncode == 1 and r.stderr.endswith(
+              b"\r nsim = 1\norvith_power: cannot write standard output: No space left on device\n"),
           "write error: %d %r" % (r.returncode, r.stderr[-80:]))
+
+
+def resume_write_error_case(tmp):
+    # A file-size limit stops the resumed table inside its first block:
+    # the system's reason is given.
+    def cap():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (400, 400))
+
+    path = os.path.join(tmp, "capped.tsv")
+    r = run(STUDY + ["--resume=" + path], preexec_fn=cap)
+    check(r.returncode == 1 and r.stderr.endswith(b"\norvith_power: cannot write " + path.encode() + b": File too large\n")
+          and os.path.getsize(path) == 400,
+          "resumed table write error: %d %r" % (r.returncode, r.stderr[-120:]))
 
 
 with tempfile.TemporaryDirectory() as tmp:
     resume_cases(tmp)
+    edited_row_cases(tmp)
+    repeat_cases(tmp)
+    resume_write_error_case(tmp)
     interrupt_case(tmp)
     dims_case(tmp)
 # AddressSanitizer reserves terabytes of address space at start, which no
