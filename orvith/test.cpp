@@ -85,10 +85,16 @@ std::vector<double> detail::prepared_series(std::span<const double> x, const Tes
   if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
   std::vector<double> v(x.begin(), x.end());
   testcore::transform(s.Trans, v.data(), static_cast<int>(v.size()));
-  if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
-    throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
-                      " gives values that are not finite or all equal; are some values too large to "
-                      "be squared?");
+  // The transforms scale by powers of two and centre before they divide, so
+  // a series that passed the checks above comes out finite; what can remain
+  // is a series that the transform makes constant, (-1, 1, -1) under 'a'.
+  const std::string code = std::to_string(static_cast<unsigned char>(s.Trans));
+  if (all_equal(v))
+    throw SeriesError("the transform with code " + code + " makes all " + std::to_string(v.size()) +
+                      " values equal: every permutation of a constant series is the same series, so it "
+                      "cannot be tested");
+  if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }))
+    throw SeriesError("the transform with code " + code + " gives values that are not finite numbers");
   return v;
 }
 

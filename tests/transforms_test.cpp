@@ -18,9 +18,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {110, {2, 4, 6}, {1, 2, 3}, 1e-15, "variance 4: the mean is divided, not removed"},
+    {110, {2, 4, 6}, {-1, 0, 1}, 1e-15, "variance 4: the mean 4 is removed"},
     {110, {1, -1, 1, -1}, {0.8660254037844387, -0.8660254037844387, 0.8660254037844387, -0.8660254037844387}, 1e-15, "variance 4/3"},
-    {366, {2, 4, 6}, {1, 2, 3}, 1e-15, "366 & 0xFF is 'n'"},
+    {366, {2, 4, 6}, {-1, 0, 1}, 1e-15, "366 & 0xFF is 'n'"},
     {117, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "the two 3s share the mid-rank 2.5"},
     {373, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "373 & 0xFF is 'u'"},
     {117, {0, 1, 1, 0, 1}, {0.25, 4.0 / 6, 4.0 / 6, 0.25, 4.0 / 6}, 0, "mid-ranks 0.5 and 3"},
@@ -55,6 +55,10 @@ TEST(Transform, CauchyScoresAndOneValueCases) {
   const double want[] = {1.7320508075688772, -1.7320508075688772, 0.5773502691896258,
                          -0.5773502691896258, 0};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(x[i], want[i], 1e-12) << i;
+
+  std::vector<double> y = {2, 4, 6};
+  normalise(y.data(), 3);  // on its own (model 13, after 'a' and 'c') it divides and keeps the mean
+  EXPECT_EQ(y, (std::vector<double>{1, 2, 3}));
 
   double one = 2.385;
   transform('c', &one, 1);  // cauchy gives 0, then normalise divides 0 by NaN

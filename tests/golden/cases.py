@@ -57,8 +57,7 @@ CASES = [
      "too short for M = 2 and L = 2: at least 3 values are needed\n"),
     ("data_constant", ["const8.txt", "3", "1", "g", "117"], 1, "8 values read\norvith_data: all 8 values "
      "are equal: every permutation of a constant series is the same series, so it cannot be tested\n"),
-    ("data_huge_values", ["huge6.txt", "2"], 1, "6 values read\norvith_data: the transform with code "
-     "110 gives values that are not finite or all equal; are some values too large to be squared?\n"),
+    ("data_huge_values", ["huge6.txt", "2"], 0, None),
     ("data_stdin", ["-", "2", "1", "g", "110", "20"], 0, None),
     ("data_seed", ["arch40.txt", "--seed=12345", "2", "1", "g", "110", "20"], 0, None),
     ("data_json", ["forms.txt", "2", "1", "c", "117", "15", "3", "--format=json"], 0, None),
