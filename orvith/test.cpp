@@ -104,9 +104,12 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
   const TestSettings s = detail::settings_of(dims.back(), opt.lag, opt.kernel, opt.transform, opt.reps,
                                              opt.bandwidths, opt.hmin, opt.hmax);
   detail::check_run(opt.seed, opt.threads, opt.engine);
+  const testcore::EngineOptions engine_opt{opt.engine == Engine::reference, opt.threads};
+  constexpr long long kIntMax = std::numeric_limits<int>::max();
   if (const std::string bad = testcore::test_storage_problem(
-          s.B, static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(),
-                                                    static_cast<long long>(s.Nh) * dims.size())));
+          s.B, static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(s.Nh) * dims.size())),
+          static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(x.size()))),
+          testcore::engine_threads(engine_opt));
       !bad.empty()) throw StorageError(bad);
   Stopper stop{opt.interrupt, false, nullptr};
   TestResult r;
@@ -120,7 +123,7 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
 
     testcore::Stream rng;
     rng.seed = -opt.seed;
-    testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
+    testcore::EngineOptions engine = engine_opt;
     engine.stop = std::ref(stop);
     if (stop()) stop.raise_if_stopped();
     const double pvalue = run_engine(engine, s, dims, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
