@@ -104,6 +104,39 @@ TEST(Transform, RankScoresDependOnTheValueAndTheMultisetAlone) {
     }
 }
 
+TEST(Transform, StandardisingDependsOnTheMultisetAndNotOnScaleOrShift) {
+  // Values one apart in the 15th digit, and a series far from 0 whose
+  // values are multiples of 2^-10 (the shift exact): a permutation of the
+  // series gives the same permutation of its transform, bit for bit, and a
+  // power-of-two scale gives the same transform; under 'n' a shift moves
+  // the values' differences by rounding only.
+  const double a = 1, b = 1.000000000000001;
+  const std::vector<double> near = {a, b, b, a, b, b, a, b};
+  std::vector<double> far(9);
+  for (int i = 0; i < 9; ++i) far[i] = std::round(1024 * std::sin(3.0 * i)) / 1024 + 1e12;
+  for (const char code : {'n', 'a', 'c'})
+    for (const std::vector<double>* x : {&near, static_cast<const std::vector<double>*>(&far)}) {
+      const int n = static_cast<int>(x->size());
+      std::vector<double> tx = *x;
+      transform(code, tx.data(), n);
+      std::vector<double> perm(n), scaled(n);
+      for (int i = 0; i < n; ++i) perm[i] = (*x)[(5 * i + 2) % n];
+      for (int i = 0; i < n; ++i) scaled[i] = std::ldexp((*x)[i], -400);
+      transform(code, perm.data(), n);
+      transform(code, scaled.data(), n);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(std::isfinite(tx[i])) << code << " " << i;
+        EXPECT_EQ(perm[i], tx[(5 * i + 2) % n]) << code << " " << i;
+        EXPECT_EQ(scaled[i], tx[i]) << code << " " << i;
+      }
+    }
+  std::vector<double> here(9), there = far;
+  for (int i = 0; i < 9; ++i) here[i] = far[i] - 1e12;
+  transform('n', here.data(), 9);
+  transform('n', there.data(), 9);
+  for (int i = 1; i < 9; ++i) EXPECT_NEAR(there[i] - there[0], here[i] - here[0], 1e-12) << i;
+}
+
 TEST(InsertionSort, SortsAndRanksStably) {
   std::vector<double> X = {3, 1, 3, 2};
   std::vector<int> S(4);
