@@ -92,7 +92,7 @@ std::vector<PowerRecord> power(const PowerOptions& opt) {
     throw StorageError(bad);
   const testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
   const int threads = testcore::engine_threads(engine);
-  if (!testcore::storage_fits(orvith_power::study_bytes(s, threads, opt.shares)))
+  if (!testcore::bytes_fit(orvith_power::study_bytes(s, threads, opt.shares)))
     throw StorageError(orvith_power::study_storage_phrase(s, threads, opt.shares));
 
   std::vector<double> h(static_cast<std::size_t>(s.test.Nh));

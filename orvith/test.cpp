@@ -85,10 +85,16 @@ std::vector<double> detail::prepared_series(std::span<const double> x, const Tes
   if (const std::string bad = series_problem(x, s); !bad.empty()) throw SeriesError(bad);
   std::vector<double> v(x.begin(), x.end());
   testcore::transform(s.Trans, v.data(), static_cast<int>(v.size()));
-  if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }) || all_equal(v))
-    throw SeriesError("the transform with code " + std::to_string(static_cast<unsigned char>(s.Trans)) +
-                      " gives values that are not finite or all equal; are some values too large to "
-                      "be squared?");
+  // The transforms scale by powers of two and centre before they divide, so
+  // a series that passed the checks above comes out finite; what can remain
+  // is a series that the transform makes constant, (-1, 1, -1) under 'a'.
+  const std::string code = std::to_string(static_cast<unsigned char>(s.Trans));
+  if (all_equal(v))
+    throw SeriesError("the transform with code " + code + " makes all " + std::to_string(v.size()) +
+                      " values equal: every permutation of a constant series is the same series, so it "
+                      "cannot be tested");
+  if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }))
+    throw SeriesError("the transform with code " + code + " gives values that are not finite numbers");
   return v;
 }
 
@@ -98,9 +104,12 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
   const TestSettings s = detail::settings_of(dims.back(), opt.lag, opt.kernel, opt.transform, opt.reps,
                                              opt.bandwidths, opt.hmin, opt.hmax);
   detail::check_run(opt.seed, opt.threads, opt.engine);
+  const testcore::EngineOptions engine_opt{opt.engine == Engine::reference, opt.threads};
+  constexpr long long kIntMax = std::numeric_limits<int>::max();
   if (const std::string bad = testcore::test_storage_problem(
-          s.B, static_cast<int>(std::min<long long>(std::numeric_limits<int>::max(),
-                                                    static_cast<long long>(s.Nh) * dims.size())));
+          s.B, static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(s.Nh) * dims.size())),
+          static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(x.size()))),
+          testcore::engine_threads(engine_opt));
       !bad.empty()) throw StorageError(bad);
   Stopper stop{opt.interrupt, false, nullptr};
   TestResult r;
@@ -114,7 +123,7 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
 
     testcore::Stream rng;
     rng.seed = -opt.seed;
-    testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
+    testcore::EngineOptions engine = engine_opt;
     engine.stop = std::ref(stop);
     if (stop()) stop.raise_if_stopped();
     const double pvalue = run_engine(engine, s, dims, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),

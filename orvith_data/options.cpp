@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <algorithm>
 #include <utility>
 
@@ -98,7 +100,16 @@ std::string strict_positive(const std::string& name, const std::string& text, do
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || !(v > 0) || errno == ERANGE) return refusal;
+  const bool underflow = errno == ERANGE && std::fabs(v) <= DBL_MIN;
+  if (*end != '\0' || !std::isfinite(v) || (errno == ERANGE && !underflow)) return refusal;
+  // A positive number below the normal doubles reads as a subnormal or 0; it
+  // stays positive, so that the settings' check refuses it with the kernel's
+  // range of bandwidths, the true reason.
+  if (underflow) {
+    out = v > 0 ? v : std::numeric_limits<double>::denorm_min();
+    return "";
+  }
+  if (!(v > 0)) return refusal;
   out = v;
   return "";
 }

@@ -13,6 +13,7 @@
 
 #include "orvith_power/processes.h"
 #include "testcore/permtest.h"
+#include "testcore/storage.h"
 #include "testcore/stream_fast.h"
 #include "testcore/transforms.h"
 
@@ -285,9 +286,7 @@ std::uint64_t study_bytes(const StudySettings& s, int threads, int shares) {
   const std::uint64_t B = static_cast<std::uint64_t>(s.test.B), nh = static_cast<std::uint64_t>(study_columns(s));
   const std::uint64_t n = static_cast<std::uint64_t>(longest), d = sizeof(double);
   const std::uint64_t workspace = (2 * B * nh + B + 2 * static_cast<std::uint64_t>(capacity) + nh) * d;
-  // The fast engine's per-thread plan, tables and buffers: its tables are
-  // capped at a few megabytes, its per-series arrays grow with n and Nh.
-  const std::uint64_t engine_thread = (std::uint64_t{12} << 20) + n * d * (4 * (nh + 8) + 16);
+  const std::uint64_t engine_thread = testcore::engine_thread_bytes(n, nh);
   std::uint64_t total = workspace;  // the calling thread's
   if (threads > 1 || shares > 1) {
     const std::uint64_t batch = static_cast<std::uint64_t>(batch_size(s, longest, threads, shares));

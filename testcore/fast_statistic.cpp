@@ -247,8 +247,7 @@ bool usable(const double* x, int N, const double* h, int nh, int m, int l, Kerne
   for (int i = 0; i < N; ++i)
     if (!std::isfinite(x[i])) return false;
   for (int k = 0; k < nh; ++k) {
-    const double v = kernel_scale(ker, h[k]);
-    if (!(std::isfinite(v) && v > 0 && std::isfinite(1.0 / v))) return false;
+    if (!bandwidth_usable(ker, h[k])) return false;
   }
   return true;
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -44,28 +43,14 @@ char read_trans(const char* arg) {
 
 namespace {
 
-// A bandwidth the kernel can use: its scale and the scale's reciprocal are
-// positive finite numbers, so no kernel value is 0/0 and no exponent inf/inf.
-bool usable_bandwidth(const KernelInfo& k, double h) {
-  const double v = kernel_scale(k.kernel, h);
-  return std::isfinite(v) && v > 0 && std::isfinite(1.0 / v);
-}
-
 std::string unusable_bandwidth(const char* name, const KernelInfo& k, double h) {
-  // The usable range, from the scale's limits 1/DBL_MAX and DBL_MAX.
-  const double tiny = 1.0 / DBL_MAX;
   const char* scale = k.kernel == Kernel::doubexp ? "4h" : k.kernel == Kernel::cauchy ? "h^2" : "4h^2";
-  const double lo = k.kernel == Kernel::doubexp ? tiny / 4
-                    : k.kernel == Kernel::cauchy ? std::sqrt(tiny)
-                                                 : std::sqrt(tiny) / 2;
-  const double hi = k.kernel == Kernel::doubexp ? DBL_MAX / 4
-                    : k.kernel == Kernel::cauchy ? std::sqrt(DBL_MAX)
-                                                 : std::sqrt(DBL_MAX) / 2;
-  char buf[256];
+  const BandwidthRange r = bandwidth_range(k.kernel);
+  char buf[320];
   std::snprintf(buf, sizeof buf,
-                "%s must lie between about %.2g and %.2g for the %s kernel, whose scale %s "
-                "and its reciprocal must be finite and positive; got %.6g",
-                name, lo, hi, k.name, scale, h);
+                "%s must lie between 2^%d (about %.3g) and 2^%d (about %.3g) for the %s kernel, so that "
+                "its scale %s and the scale's reciprocal are finite normal numbers; got %.6g",
+                name, r.lo, std::ldexp(1.0, r.lo), r.hi, std::ldexp(1.0, r.hi), k.name, scale, h);
   return buf;
 }
 
@@ -92,8 +77,8 @@ std::string check_settings(const TestSettings& s) {
   // The grid lies between hmin and hmax (makegrid) and the scale grows with
   // the bandwidth, so the two ends decide; one bandwidth is hmax alone.
   const KernelInfo& k = *kernel_info(s.Ker);
-  if (s.Nh > 1 && !usable_bandwidth(k, s.hmin)) return unusable_bandwidth("hmin", k, s.hmin);
-  if (!usable_bandwidth(k, s.hmax)) return unusable_bandwidth("hmax", k, s.hmax);
+  if (s.Nh > 1 && !bandwidth_usable(k.kernel, s.hmin)) return unusable_bandwidth("hmin", k, s.hmin);
+  if (!bandwidth_usable(k.kernel, s.hmax)) return unusable_bandwidth("hmax", k, s.hmax);
   return "";
 }
 

@@ -71,10 +71,11 @@ char read_trans(const char* arg);
 
 // The first problem with settings outside the ranges the test is defined
 // on, as a phrase for an error line ("M must be ..."), or "" if none. The
-// bandwidths must be positive finite numbers whose kernel scale (4h^2,
-// h^2 or 4h, statistic.h) and its reciprocal are too, so that no kernel
-// value is 0/0: hmax = 1e-310 is refused (4h^2 is 0), and so are hmin =
-// 1e-200 and hmax = 1e200 for the Gaussian kernel.
+// bandwidths must be positive finite numbers within the kernel's range
+// (kernels.h), where h, its scale (4h^2, h^2 or 4h) and the scale's
+// reciprocal are finite normal numbers; the message names the range:
+// hmax = 1e-310 is refused, and so are hmin = 1e-200 and hmax = 1e200 for
+// the Gaussian kernel. One bandwidth (Nh = 1) is hmax alone.
 std::string check_settings(const TestSettings& s);
 
 // Number of delay vectors, N - (M - 1) L, without integer overflow.

@@ -3,23 +3,71 @@
 // lives for one call.
 #include "testcore/transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace testcore {
 
-int normalise(double* x, int n) {
-  double sum = 0.0, sumsq = 0.0;
-  for (int i = 0; i < n; ++i) {
-    sum += x[i];
-    sumsq += x[i] * x[i];
+namespace {
+
+// Location and scale of a series, in a form that neither decides anything:
+// the values are first scaled by the power of two 2^-e that brings the
+// largest magnitude into [1, 2) (exact, so a series scaled by 2^k gives the
+// same y, mean and sd), and they are summed in ascending order of value, so
+// that the result depends on the multiset alone and not on the time order.
+struct Spread {
+  int e = 0;          // the values are x 2^-e
+  double mean = 0.0;  // of the scaled values
+  double sd = 0.0;    // sample standard deviation of the scaled values
+};
+
+// Neumaier's compensated sum of f(v) over v.
+template <class F>
+double compensated_sum(const std::vector<double>& v, F f) {
+  double sum = 0.0, carry = 0.0;
+  for (double u : v) {
+    const double t = f(u);
+    const double next = sum + t;
+    carry += std::fabs(sum) >= std::fabs(t) ? (sum - next) + t : (t - next) + sum;
+    sum = next;
   }
-  const double av = sum / n;
-  const double av_sq = sumsq / n;
-  // Unbiased variance from the raw moments, in one pass; the mean stays.
-  const double variance = n * (av_sq - av * av) / (n - 1);
-  const double sd = std::sqrt(variance);
-  for (int i = 0; i < n; ++i) x[i] /= sd;
+  return sum + carry;
+}
+
+Spread spread(const double* x, int n) {
+  Spread s;
+  double largest = 0.0;
+  for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(x[i]));
+  if (largest > 0 && std::isfinite(largest)) s.e = std::ilogb(largest);
+  std::vector<double> y(x, x + n);
+  for (double& v : y) v = std::ldexp(v, -s.e);
+  std::sort(y.begin(), y.end());
+  // Two passes: the mean, refined by the mean deviation from it; then the
+  // squared deviations, less the square of their (all but zero) sum, which
+  // takes out what error the mean still carries.
+  const double mean0 = compensated_sum(y, [](double v) { return v; }) / n;
+  s.mean = mean0 + compensated_sum(y, [&](double v) { return v - mean0; }) / n;
+  const double dev = compensated_sum(y, [&](double v) { return v - s.mean; });
+  const double sq = compensated_sum(y, [&](double v) { return (v - s.mean) * (v - s.mean); });
+  const double ss = sq - dev * dev / n;  // NaN (from infinite values) stays NaN
+  s.sd = std::sqrt((ss < 0 ? 0.0 : ss) / (n - 1));
+  return s;
+}
+
+}  // namespace
+
+int normalise(double* x, int n) {
+  if (n <= 0) return n;
+  const Spread s = spread(x, n);
+  for (int i = 0; i < n; ++i) x[i] = std::ldexp(x[i], -s.e) / s.sd;
+  return n;
+}
+
+int standardise(double* x, int n) {
+  if (n <= 0) return n;
+  const Spread s = spread(x, n);
+  for (int i = 0; i < n; ++i) x[i] = (std::ldexp(x[i], -s.e) - s.mean) / s.sd;
   return n;
 }
 
@@ -80,7 +128,7 @@ void transform(char Trans, double* x, int n) {
       normalise(x, n);
       break;
     case 'n':
-      normalise(x, n);
+      standardise(x, n);
       break;
     case 'u':
       uniform(x, n);

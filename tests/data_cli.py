@@ -154,6 +154,41 @@ check(status == 0 and lines[0] == "Bandwidth values" and lines[1] == " M = 2, h 
 status, _, err = run(["--dims=3,2", "arch.txt"])
 check(status == 2 and "ascending order without repeats" in err, "--dims out of order: %r" % err)
 
+# A bandwidth outside the kernel's range is refused with the range, also
+# one below the smallest double.
+for h, range_ in (("4.9e-324", "2^-512 (about 7.46e-155) and 2^510 (about 3.35e+153) for the Gaussian"),
+                  ("1e-400", "2^-512 (about 7.46e-155) and 2^510 (about 3.35e+153) for the Gaussian")):
+    status, out, err = run(["--hmin=" + h, "arch.txt"])
+    check(status == 2 and out == "" and err.startswith("orvith_data: hmin must lie between " + range_),
+          "--hmin=%s: %d %r" % (h, status, err))
+status, _, err = run(["-k", "d", "--hmax=1e308", "arch.txt"])
+check(status == 2 and "2^-1022 (about 2.23e-308) and 2^1020 (about 1.12e+307) for the double exponential" in err,
+      "--hmax=1e308 for d: %r" % err)
+
+# Storage is counted against the address space the process has left: the
+# replicates' arrays alone, or with a short series the engine's arrays of
+# 10^7 bandwidths, are refused at once (no tsv row, at most the header);
+# an ordinary run fits.
+def capped(args, limit=1 << 30):
+    import resource
+    cap = lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    r = subprocess.run([PROG] + args, cwd=EXAMPLES, capture_output=True, text=True, preexec_fn=cap)
+    return r.returncode, r.stdout, r.stderr
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    thirty = os.path.join(tmp, "thirty.txt")
+    with open(thirty, "w") as f:
+        f.write("\n".join(str((7 * t) % 30) for t in range(30)) + "\n")
+    for args, tail in ((["-B", "10", "--bandwidths=100000000"], "B = 10 replicates of Nh = 100000000 bandwidths\n"),
+                       (["-B", "2", "--bandwidths=10000000"],
+                        "B = 2 replicates of Nh = 10000000 bandwidths on a series of 30 values on 1 thread\n")):
+        status, out, err = capped(args + ["--threads=1", "--format=tsv", thirty])
+        check(status == 1 and out.count("\n") <= 1 and err.endswith(": cannot obtain storage for " + tail),
+              "storage under 1 GB: %r: %d %r" % (args, status, err))
+    status, out, err = capped(["-B", "20", "--threads=1", thirty])
+    check(status == 0 and "p-value: " in err, "an ordinary run under 1 GB: %d %r" % (status, err))
+
 # Failed writes end with status 1, with a message while stderr takes one.
 with open("/dev/full", "w") as full:
     # (A result of 100 rows fills the output buffer before its flush.)

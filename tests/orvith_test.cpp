@@ -141,9 +141,57 @@ TEST(OrvithTest, RefusesSeriesThatCannotBeTested) {
                               "value 2 of the series (counting from 0) is not a finite number");
   expect_refusal<SeriesError>(std::vector<double>{-inf, 2, 3, 4}, {},
                               "value 0 of the series (counting from 0) is not a finite number");
-  expect_refusal<SeriesError>(std::vector<double>{1e200, -1e200, 3e200, 2e200}, {},
-                              "the transform with code 110 gives values that are not finite or all equal; are "
-                              "some values too large to be squared?");
+  expect_refusal<SeriesError>(std::vector<double>{-2, 2, 2, -2, 2}, {.transform = Transform::absolute},
+                              "the transform with code 97 makes all 5 values equal: every permutation of a "
+                              "constant series is the same series, so it cannot be tested");
+  // Values whose squares overflow are standardised all the same.
+  EXPECT_EQ(orvith::test(std::vector<double>{1e200, -1e200, 3e200, 2e200}, {.dim = 2, .reps = 10}).n, 4);
+}
+
+// Where the series sits and its unit decide nothing: the values are
+// multiples of 2^-10, so adding 1e12 is exact, and scaling by 2^k is exact.
+TEST(OrvithTest, LocationAndScaleDecideNothing) {
+  std::vector<double> x = normal_series(120, 7);
+  for (std::size_t t = 1; t < x.size(); ++t) x[t] += 0.6 * x[t - 1];  // AR(1)
+  for (double& v : x) v = std::round(v * 1024) / 1024;
+  const auto moved = [&](double shift, int exponent) {
+    std::vector<double> y = x;
+    for (double& v : y) v = std::ldexp(v + shift, exponent);
+    return y;
+  };
+  for (const Transform t : {Transform::normalise, Transform::absolute, Transform::uniform, Transform::cauchy}) {
+    const TestOptions opt{.dim = 2, .transform = t, .reps = 200, .bandwidths = 4};
+    const orvith::TestResult base = orvith::test(x, opt);
+    for (const int e : {400, -400}) {
+      const orvith::TestResult r = orvith::test(moved(0, e), opt);
+      EXPECT_EQ(r.pvalues, base.pvalues) << "2^" << e;
+      EXPECT_EQ(r.statistic, base.statistic) << "2^" << e;
+    }
+    if (t != Transform::normalise) continue;
+    EXPECT_LT(base.pvalue, 0.05);  // the dependence is there to be lost
+    for (const double shift : {1e12, -1e12}) {
+      const orvith::TestResult r = orvith::test(moved(shift, 0), opt);
+      EXPECT_EQ(r.pvalues, base.pvalues) << shift;
+      EXPECT_EQ(r.pvalue, base.pvalue) << shift;
+      for (std::size_t k = 0; k < r.statistic.size(); ++k)
+        EXPECT_NEAR(r.statistic[k], base.statistic[k], 1e-9 * std::fabs(base.statistic[k])) << shift << " " << k;
+    }
+  }
+}
+
+// A series of two values one apart in the 15th digit: whether it is tested,
+// and its transform, must not depend on the order of the values.
+TEST(OrvithTest, OrderOfTheValuesDecidesNoRefusal) {
+  const double a = 1, b = 1.000000000000001;
+  const std::vector<std::vector<double>> orders = {
+      {a, b, b, b, b, b, b, a}, {b, b, a, b, a, b, b, b}, {a, a, b, b, b, b, b, b}, {b, b, b, b, b, b, a, a},
+      {a, b, a, b, b, b, b}, {b, b, b, a, b, a, b}, {b, a, a, b, a, b, a, b}, {a, b, a, a, b, b, a, b}};
+  for (const Transform t : {Transform::normalise, Transform::absolute, Transform::cauchy})
+    for (const std::vector<double>& x : orders) {
+      const orvith::TestResult r = orvith::test(x, {.dim = 1, .transform = t, .reps = 20, .bandwidths = 2});
+      EXPECT_EQ(r.n, static_cast<int>(x.size()));
+      for (double q : r.statistic) EXPECT_TRUE(std::isfinite(q));
+    }
 }
 
 TEST(OrvithTest, InterruptHookStopsBetweenChunksAndLeavesNothingBehind) {

@@ -48,15 +48,19 @@ TEST(CheckSettings, RefusesValuesOutsideTheirRanges) {
       {[](TestSettings& s) { s.hmax = -1.0; }, "hmax must"},
       {[](TestSettings& s) { s.hmax = NAN; }, "hmax must"},
       // Positive finite, but the kernel's scale is 0, subnormal or infinite.
-      {[](TestSettings& s) { s.hmax = 1e-310; }, "hmax must lie between about 3.7e-155 and 6.7e+153 "
-                                                 "for the Gaussian kernel"},
+      {[](TestSettings& s) { s.hmax = 1e-310; }, "hmax must lie between 2^-512 (about 7.46e-155) and 2^510 "
+                                                 "(about 3.35e+153) for the Gaussian kernel, so that its "
+                                                 "scale 4h^2 and the scale's reciprocal are finite normal "
+                                                 "numbers; got 1e-310"},
       {[](TestSettings& s) { s.hmin = 1e-200; s.hmax = 1e200; }, "hmin must lie between"},
       {[](TestSettings& s) { s.hmin = 1e-155; }, "hmin must"},  // 4h^2 subnormal, 1/(4h^2) infinite
       {[](TestSettings& s) { s.hmin = 1e200; }, "hmin must"},   // 4h^2 infinite
-      {[](TestSettings& s) { s.Ker = 'c'; s.hmax = 1e155; }, "hmax must lie between about 7.5e-155 "
-                                                             "and 1.3e+154 for the Cauchy kernel"},
-      {[](TestSettings& s) { s.Ker = 'd'; s.hmin = 1e-309; }, "hmin must lie between about 1.4e-309 "
-                                                              "and 4.5e+307 for the double exponential"},
+      {[](TestSettings& s) { s.Ker = 'c'; s.hmax = 1e155; }, "hmax must lie between 2^-511 (about 1.49e-154) "
+                                                             "and 2^511 (about 6.7e+153) for the Cauchy kernel"},
+      {[](TestSettings& s) { s.Ker = 'd'; s.hmin = 1e-309; }, "hmin must lie between 2^-1022 (about 2.23e-308) "
+                                                              "and 2^1020 (about 1.12e+307) for the double "
+                                                              "exponential"},
+      {[](TestSettings& s) { s.Ker = 'd'; s.hmin = 4.9e-324; }, "hmin must lie between 2^-1022"},  // subnormal h
   };
   for (const auto& b : kBad) {
     TestSettings s = ok;
@@ -75,6 +79,24 @@ TEST(CheckSettings, RefusesValuesOutsideTheirRanges) {
     s.hmax = g.hmax;
     s.Nh = g.Nh;
     EXPECT_EQ(check_settings(s), "") << g.Ker << " " << g.hmin << " " << g.hmax;
+  }
+}
+
+TEST(CheckSettings, BandwidthRangeEndsAreExact) {
+  // Each end of a kernel's range is accepted, the next double beyond it
+  // refused: there h, the scale or its reciprocal leaves the normal numbers.
+  const struct { char Ker; int lo, hi; } kRanges[] = {{'g', -512, 510}, {'c', -511, 511}, {'d', -1022, 1020}};
+  for (const auto& r : kRanges) {
+    const double lo = std::ldexp(1.0, r.lo), hi = std::ldexp(1.0, r.hi);
+    const struct { double h; bool ok; } kEnds[] = {
+        {lo, true}, {hi, true}, {std::nextafter(lo, 0.0), false}, {std::nextafter(hi, INFINITY), false}};
+    for (const auto& e : kEnds) {
+      TestSettings s;
+      s.Ker = r.Ker;
+      s.Nh = 1;
+      s.hmax = e.h;
+      EXPECT_EQ(check_settings(s).empty(), e.ok) << r.Ker << " " << e.h << ": " << check_settings(s);
+    }
   }
 }
 

@@ -18,9 +18,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {110, {2, 4, 6}, {1, 2, 3}, 1e-15, "variance 4: the mean is divided, not removed"},
+    {110, {2, 4, 6}, {-1, 0, 1}, 1e-15, "variance 4: the mean 4 is removed"},
     {110, {1, -1, 1, -1}, {0.8660254037844387, -0.8660254037844387, 0.8660254037844387, -0.8660254037844387}, 1e-15, "variance 4/3"},
-    {366, {2, 4, 6}, {1, 2, 3}, 1e-15, "366 & 0xFF is 'n'"},
+    {366, {2, 4, 6}, {-1, 0, 1}, 1e-15, "366 & 0xFF is 'n'"},
     {117, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "the two 3s share the mid-rank 2.5"},
     {373, {3, 1, 3, 2}, {0.7, 0.2, 0.7, 0.4}, 0, "373 & 0xFF is 'u'"},
     {117, {0, 1, 1, 0, 1}, {0.25, 4.0 / 6, 4.0 / 6, 0.25, 4.0 / 6}, 0, "mid-ranks 0.5 and 3"},
@@ -55,6 +55,10 @@ TEST(Transform, CauchyScoresAndOneValueCases) {
   const double want[] = {1.7320508075688772, -1.7320508075688772, 0.5773502691896258,
                          -0.5773502691896258, 0};
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(x[i], want[i], 1e-12) << i;
+
+  std::vector<double> y = {2, 4, 6};
+  normalise(y.data(), 3);  // on its own (model 13, after 'a' and 'c') it divides and keeps the mean
+  EXPECT_EQ(y, (std::vector<double>{1, 2, 3}));
 
   double one = 2.385;
   transform('c', &one, 1);  // cauchy gives 0, then normalise divides 0 by NaN
@@ -98,6 +102,39 @@ TEST(Transform, RankScoresDependOnTheValueAndTheMultisetAlone) {
           EXPECT_EQ(tx[i], (rank + 1.0) / (n + 1.0)) << i;
         }
     }
+}
+
+TEST(Transform, StandardisingDependsOnTheMultisetAndNotOnScaleOrShift) {
+  // Values one apart in the 15th digit, and a series far from 0 whose
+  // values are multiples of 2^-10 (the shift exact): a permutation of the
+  // series gives the same permutation of its transform, bit for bit, and a
+  // power-of-two scale gives the same transform; under 'n' a shift moves
+  // the values' differences by rounding only.
+  const double a = 1, b = 1.000000000000001;
+  const std::vector<double> near = {a, b, b, a, b, b, a, b};
+  std::vector<double> far(9);
+  for (int i = 0; i < 9; ++i) far[i] = std::round(1024 * std::sin(3.0 * i)) / 1024 + 1e12;
+  for (const char code : {'n', 'a', 'c'})
+    for (const std::vector<double>* x : {&near, static_cast<const std::vector<double>*>(&far)}) {
+      const int n = static_cast<int>(x->size());
+      std::vector<double> tx = *x;
+      transform(code, tx.data(), n);
+      std::vector<double> perm(n), scaled(n);
+      for (int i = 0; i < n; ++i) perm[i] = (*x)[(5 * i + 2) % n];
+      for (int i = 0; i < n; ++i) scaled[i] = std::ldexp((*x)[i], -400);
+      transform(code, perm.data(), n);
+      transform(code, scaled.data(), n);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(std::isfinite(tx[i])) << code << " " << i;
+        EXPECT_EQ(perm[i], tx[(5 * i + 2) % n]) << code << " " << i;
+        EXPECT_EQ(scaled[i], tx[i]) << code << " " << i;
+      }
+    }
+  std::vector<double> here(9), there = far;
+  for (int i = 0; i < 9; ++i) here[i] = far[i] - 1e12;
+  transform('n', here.data(), 9);
+  transform('n', there.data(), 9);
+  for (int i = 1; i < 9; ++i) EXPECT_NEAR(there[i] - there[0], here[i] - here[0], 1e-12) << i;
 }
 
 TEST(InsertionSort, SortsAndRanksStably) {

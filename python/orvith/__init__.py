@@ -275,7 +275,7 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     kernel : {"gauss", "cauchy", "doubexp"} or {"g", "c", "d"}, default "gauss"
     transform : str, int or None, default "n"
         Marginal transform applied first: "normalise" ("n", code 110,
-        division by the standard deviation), "uniform" ("u", 117, rank
+        centred and divided by the standard deviation), "uniform" ("u", 117, rank
         scores), "cauchy" ("c", 99, Cauchy quantiles of the rank scores),
         "absolute" ("a", 97, absolute values, then normalised), or "none" /
         None. A number is read as the programs read it: its low 8 bits, any

@@ -162,13 +162,15 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(x=[1.5, np.bool_(True), 2.5, Decimal(1)]), "got truth values"),
     (dict(x=[1.0, 2.0]), "a series of 2 values is too short for M = 3 and L = 1"),
     (dict(x=[3.5] * 10), "all 10 values are equal"),
-    (dict(x=[1e200, -2e200, 3e200, 1e199]), "the transform with code 110 gives values that are not finite"),
+    (dict(x=[-2.0, 2.0, 2.0, -2.0, 2.0], dim=2, transform="a"), "the transform with code 97 makes all 5 values equal"),
     (dict(dim=0), r"dim \(M\) must be an integer of at least 1, got 0"),
     (dict(lag=0), r"lag \(L\) must be an integer of at least 1, got 0"),
     (dict(reps=0), r"reps \(B\) must be an integer of at least 1, got 0"),
     (dict(bandwidths=-1), r"bandwidths \(Nh\) must be an integer of at least 1, got -1"),
     (dict(hmin=0.0), "hmin must be a positive finite number"),
     (dict(hmax=float("inf")), "hmax must be a positive finite number"),
+    (dict(hmin=4.9e-324), r"hmin must lie between 2\^-512 \(about 7.46e-155\) and 2\^510 \(about 3.35e\+153\) "
+                          "for the Gaussian kernel"),
     (dict(hmin="wide"), "hmin must be a real number"),
     # Numbers written as text or truth values are refused alike for every setting.
     *[(dict([(name, value)]), f"^{name} must be {kind}, got the {what} {value!r}$")

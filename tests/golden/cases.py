@@ -44,8 +44,8 @@ CASES = [
     ("data_bad_hmin", ["arch40.txt", "3", "1", "g", "110", "100", "5", "-0.5"], 2,
      "orvith_data: hmin must be a positive finite number\n"),
     ("data_tiny_hmax", ["arch40.txt", "3", "1", "g", "110", "100", "5", "0.5", "1e-310"], 2,
-     "orvith_data: hmax must lie between about 3.7e-155 and 6.7e+153 for the Gaussian kernel, whose "
-     "scale 4h^2 and its reciprocal must be finite and positive; got 1e-310\n"),
+     "orvith_data: hmax must lie between 2^-512 (about 7.46e-155) and 2^510 (about 3.35e+153) for the "
+     "Gaussian kernel, so that its scale 4h^2 and the scale's reciprocal are finite normal numbers; got 1e-310\n"),
     ("data_huge_b", ["arch40.txt", "3", "1", "g", "110", "2000000000"], 1,
      "orvith_data: cannot obtain storage for B = 2000000000 replicates of Nh = 5 bandwidths\n"),
     ("data_bad_token", ["badtoken.txt"], 1, "orvith_data: line 3: 'x3' is not a number\n" + READ_ERR),
@@ -57,8 +57,7 @@ CASES = [
      "too short for M = 2 and L = 2: at least 3 values are needed\n"),
     ("data_constant", ["const8.txt", "3", "1", "g", "117"], 1, "8 values read\norvith_data: all 8 values "
      "are equal: every permutation of a constant series is the same series, so it cannot be tested\n"),
-    ("data_huge_values", ["huge6.txt", "2"], 1, "6 values read\norvith_data: the transform with code "
-     "110 gives values that are not finite or all equal; are some values too large to be squared?\n"),
+    ("data_huge_values", ["huge6.txt", "2"], 0, None),
     ("data_stdin", ["-", "2", "1", "g", "110", "20"], 0, None),
     ("data_seed", ["arch40.txt", "--seed=12345", "2", "1", "g", "110", "20"], 0, None),
     ("data_json", ["forms.txt", "2", "1", "c", "117", "15", "3", "--format=json"], 0, None),

@@ -16,6 +16,7 @@ the rounding tolerance of the statistic tie, groups chained from the
 largest down; a statistic that is not a number has p-value 1.
 """
 import math
+from fractions import Fraction
 import re
 import sys
 
@@ -47,15 +48,31 @@ class Ran1:
         return RNMX if t > RNMX else t
 
 
-def normalise(x):
+def spread(x):
+    """The values scaled by the power of two that brings the largest into
+    [1, 2), with their mean and sample deviation in exact rational arithmetic
+    (NaN for infinite values or a single one)."""
     n = len(x)
-    s = sq = 0.0
-    for v in x:
-        s += v
-        sq += v * v
-    av, avsq = s / n, sq / n
-    sd = math.sqrt(n * (avsq - av * av) / (n - 1))
-    return [v / sd for v in x]
+    if n < 2 or not all(math.isfinite(v) for v in x):
+        return list(x), math.nan, math.nan
+    big = max(abs(v) for v in x)
+    e = math.frexp(big)[1] - 1 if big else 0
+    y = [math.ldexp(v, -e) for v in x]
+    mean = sum(Fraction(v) for v in y) / n
+    var = sum((Fraction(v) - mean) ** 2 for v in y) / (n - 1)
+    return y, mean, math.sqrt(var)
+
+
+def normalise(x):
+    """Divided by the sample deviation, not centred."""
+    y, _, sd = spread(x)
+    return [v / sd for v in y]
+
+
+def standardise(x):
+    """Centred, then divided by the sample deviation."""
+    y, mean, sd = spread(x)
+    return [float(Fraction(v) - mean) / sd for v in y]
 
 
 def ranks(x):
@@ -76,7 +93,7 @@ def transform(code, x):
     if code == ord('a'):
         return normalise([abs(v) for v in x])
     if code == ord('n'):
-        return normalise(x)
+        return standardise(x)
     if code == ord('u'):
         return uni()
     return list(x)

@@ -163,9 +163,9 @@ def interrupt_case(tmp):
 def allocation_case():
     # B large enough that each thread's arrays (2 B Nh doubles) take about
     # 400 MB, under an address-space limit of 1.5 GB: the calling thread's
-    # arrays fit, those of the study's four threads do not, and the threads
-    # obtain them before any test runs. The storage check, which counts
-    # physical memory, lets it through.
+    # arrays fit, those of the study's four threads do not. The storage
+    # check counts them against the address space left and refuses the run
+    # before any model starts.
     limit = 1536 << 20
 
     def cap():
@@ -174,8 +174,9 @@ def allocation_case():
     # Four threads whatever the machine's cores (OpenMP's count follows them).
     r = run(["2", "1", "g", "110", "5000000", "8", "5", "--threads=4"], preexec_fn=cap,
             env=dict(os.environ, OMP_NUM_THREADS="4"))
-    check(r.returncode == 1 and r.stdout == b""
-          and r.stderr.endswith(b"\nModel: 0\norvith_power: out of memory\n"),
+    check(r.returncode == 1 and r.stdout == b"" and b"Model:" not in r.stderr
+          and r.stderr.endswith(b"orvith_power: cannot obtain storage for B = 5000000 replicates of Nh = 5 "
+                                b"bandwidths on 4 threads (about 2.3 GB)\n"),
           "allocation failure on the threads: status %d, %r" % (r.returncode, r.stderr[-200:]))
 
 

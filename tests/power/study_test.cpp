@@ -79,11 +79,11 @@ TEST(Study, PrepareSeriesTransformsOnlyTheTestedValues) {
   for (int t = 0; t < 20; ++t) EXPECT_EQ(x[t], scores[t]) << "x[" << t << "]";
   for (int t = 20; t < 100; ++t) EXPECT_EQ(x[t], raw[t]) << "x[" << t << "]";
 
-  // Model 6: 50 values generated and standardised, the rest of x untouched.
+  // Model 6: 50 values generated and standardised (centred), the rest of x untouched.
   std::vector<double> y(kSeriesCapacity, 2.385);
   EXPECT_EQ(prepare_series(6, 'n', rng, y.data()), 50);
   makeseries6(replay, raw, 50);
-  testcore::normalise(raw, 50);
+  testcore::standardise(raw, 50);
   for (int t = 0; t < 50; ++t) EXPECT_EQ(y[t], raw[t]) << "y[" << t << "]";
   for (int t = 50; t < 100; ++t) EXPECT_EQ(y[t], 2.385) << "y[" << t << "]";
 }

@@ -31,8 +31,8 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \item{kernel}{the kernel: Gaussian, Cauchy or double exponential, by its
     name or an unambiguous start of it (\code{"g"}, \code{"c"}, \code{"d"}).}
   \item{transform}{the marginal transform applied to the series before the
-    test: \code{"n"} divides by the sample standard deviation (the mean is
-    not removed); \code{"u"} replaces each value by its rank score
+    test: \code{"n"} subtracts the mean and divides by the sample standard
+    deviation; \code{"u"} replaces each value by its rank score
     \eqn{(r + 1)/(N + 1)}, \eqn{r = 0, \ldots, N - 1}; \code{"c"} takes the
     Cauchy quantiles of those scores, then standardises; \code{"a"} takes
     absolute values, then standardises; \code{"none"} leaves the series as it

@@ -159,6 +159,7 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(x, hmin = 0), "'hmin' must be a single positive finite number"),
     list(list(x, hmax = Inf), "'hmax' must be a single positive finite number"),
     list(list(x, hmax = "2"), "'hmax' must be a single positive finite number"),
+    list(list(x, hmin = 4.9e-324), "hmin must lie between 2\\^-512 \\(about 7.46e-155\\) and 2\\^510"),
     list(list(x, seed = 0), "'seed' must be between 1 and 2147483646, not 0"),
     list(list(x, seed = 2^31 - 1), "'seed' must be between 1 and 2147483646"),
     list(list(x, threads = 0), "'threads' must be at least 1"),
