@@ -70,8 +70,11 @@ MIN_WIDTH = 12.4  # inches: at DPI, wider than 1200 pixels however few the panel
 
 
 def read(path):
-    with open(path, newline="") as f:
-        rows = list(csv.DictReader(f, delimiter="\t"))
+    try:
+        with open(path, newline="") as f:
+            rows = list(csv.DictReader(f, delimiter="\t"))
+    except (OSError, UnicodeDecodeError, csv.Error) as e:
+        sys.exit("plot_power.py: cannot read %s: %s" % (path, getattr(e, "strerror", None) or e))
     if not rows or any(c not in rows[0] for c in COLUMNS):
         sys.exit("plot_power.py: %s is not an orvith_power --format=tsv report "
                  "(expected the columns %s)" % (path, ", ".join(COLUMNS)))
@@ -172,7 +175,10 @@ def main(argv):
     if len(argv) != 3:
         sys.exit("usage: plot_power.py REPORT.tsv OUT.png")
     rows, level = read(argv[1])
-    draw(rows, level).savefig(argv[2], dpi=DPI)
+    try:
+        draw(rows, level).savefig(argv[2], dpi=DPI)
+    except OSError as e:
+        sys.exit("plot_power.py: cannot write %s: %s" % (argv[2], e.strerror or e))
 
 
 if __name__ == "__main__":
