@@ -1,8 +1,6 @@
 // engine.cpp: see engine.h.
 #include "testcore/engine.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -19,6 +17,7 @@
 #include "testcore/pvalues_fast.h"
 #include "testcore/statistic.h"
 #include "testcore/stream_fast.h"
+#include "testcore/thread_pool.h"
 #include "testcore/ties.h"
 
 namespace testcore {
@@ -167,7 +166,7 @@ void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& s
 
 int engine_threads(const EngineOptions& opt) {
   if (opt.reference) return 1;
-  const int available = omp_get_max_threads();
+  const int available = available_threads();
   return fork_safe_threads(opt.threads > 0 ? std::min(opt.threads, available) : available);
 }
 
