@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,10 +30,13 @@ namespace {
 // other within microseconds, and waking a sleeping thread costs tens.
 constexpr auto kSpin = std::chrono::microseconds(50);
 
-// A worker's stack. The engine keeps its arrays on the heap and recurses
-// nowhere deep; the system's default (often 8 MiB) would only make the
-// address space of a process under a limit run out sooner.
+// A worker's stack, below a guard page. The engine keeps its arrays on the
+// heap and recurses nowhere deep; the system's default (often 8 MiB) would
+// only make the address space of a process under a limit run out sooner.
+// The pool maps them itself so that a worker's end returns its stack:
+// the C library keeps the stacks it made for threads that have ended.
 constexpr std::size_t kStackBytes = std::size_t{1} << 20;
+constexpr std::size_t kGuardBytes = std::size_t{64} << 10;
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -65,9 +69,11 @@ struct Pool;
 struct Worker {
   std::atomic<unsigned> round{0};  // bumped by the caller for each region this worker joins
   std::atomic<bool> sleeping{false};
+  std::atomic<bool> leave{false};
   std::mutex m;
   std::condition_variable wake;
   pthread_t thread{};
+  void* stack = nullptr;  // kGuardBytes + kStackBytes
   Pool* pool = nullptr;
   int index = 0;  // its thread number in a region
 };
@@ -76,7 +82,7 @@ struct Pool {
   std::vector<std::unique_ptr<Worker>> workers;
   bool full = false;  // a worker could not be started: do not try again
   std::string shortfall;
-  std::atomic<bool> quit{false};
+  unsigned fork_count = 0;  // forks before this pool was made
 
   // The region running: its body and the threads still in it.
   void (*body)(void*, int) = nullptr;
@@ -100,14 +106,14 @@ struct Pool {
   void work(Worker& w, int thread) {
     unsigned seen = 0;
     for (;;) {
-      const auto called = [&] { return w.round.load() != seen || quit.load(); };
+      const auto called = [&] { return w.round.load() != seen || w.leave.load(); };
       if (!spin_until(called)) {
         std::unique_lock lock(w.m);
         w.sleeping = true;
         w.wake.wait(lock, called);
         w.sleeping = false;
       }
-      if (quit.load()) return;
+      if (w.leave.load()) return;
       seen = w.round.load();
       call(thread);
       if (running.fetch_sub(1) == 1 && caller_sleeping.load()) {
@@ -131,17 +137,13 @@ struct Pool {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    pthread_attr_t attr;
-    const bool sized = pthread_attr_init(&attr) == 0;
-    if (sized) pthread_attr_setstacksize(&attr, kStackBytes);
     while (!full && static_cast<int>(workers.size()) < wanted) {
       try {
         workers.reserve(static_cast<std::size_t>(wanted));
         auto w = std::make_unique<Worker>();
         w->pool = this;
         w->index = static_cast<int>(workers.size()) + 1;
-        const int error = pthread_create(&w->thread, sized ? &attr : nullptr, &start, w.get());
-        if (error != 0) {
+        if (const int error = start_thread(*w); error != 0) {
           stop_growing(asked, std::system_category().message(error));
         } else {
           workers.push_back(std::move(w));
@@ -150,8 +152,28 @@ struct Pool {
         stop_growing(asked, "out of memory");
       }
     }
-    if (sized) pthread_attr_destroy(&attr);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  // 0, or the error that kept w's thread from starting.
+  static int start_thread(Worker& w) {
+    void* stack = mmap(nullptr, kGuardBytes + kStackBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return EAGAIN;  // as pthread_create says it
+    pthread_attr_t attr;
+    int error = mprotect(stack, kGuardBytes, PROT_NONE) == 0 ? 0 : errno;
+    if (error == 0) error = pthread_attr_init(&attr);
+    if (error == 0) {
+      error = pthread_attr_setstack(&attr, static_cast<char*>(stack) + kGuardBytes, kStackBytes);
+      if (error == 0) error = pthread_create(&w.thread, &attr, &start, &w);
+      pthread_attr_destroy(&attr);
+    }
+    if (error != 0) {
+      munmap(stack, kGuardBytes + kStackBytes);
+    } else {
+      w.stack = stack;
+    }
+    return error;
   }
 
   static void* start(void* worker) {
@@ -160,10 +182,27 @@ struct Pool {
     return nullptr;
   }
 
+  // A worker that cannot be started means that the address space or the
+  // process's threads are nearly used up, and the regions need memory too:
+  // a quarter of the workers started end again to leave them room.
   void stop_growing(int asked, const std::string& reason) {
     full = true;
-    shortfall = "asked for " + std::to_string(asked) + " threads, started " +
+    for (std::size_t keep = workers.size() - workers.size() / 4; workers.size() > keep;) {
+      end(*workers.back());
+      workers.pop_back();
+    }
+    shortfall = "asked for " + std::to_string(asked) + " threads, running on " +
                 std::to_string(workers.size() + 1) + ": " + reason;
+  }
+
+  static void end(Worker& w) {
+    w.leave.store(true);
+    {
+      std::lock_guard lock(w.m);
+      w.wake.notify_one();
+    }
+    pthread_join(w.thread, nullptr);
+    munmap(w.stack, kGuardBytes + kStackBytes);
   }
 
   int run(int threads, void (*f)(void*, int), void* ctx) {
@@ -190,41 +229,47 @@ struct Pool {
   }
 
   ~Pool() {
-    quit.store(true);
-    for (auto& w : workers) {
-      {
-        std::lock_guard lock(w->m);
-        w->wake.notify_one();
-      }
-      pthread_join(w->thread, nullptr);
-    }
+    for (auto& w : workers) end(*w);
   }
 };
 
 // The calling thread's pool. One left by a fork is abandoned, never
 // touched: its workers and whatever locks they held stay in the parent.
+// A pthread key ends the pool with its thread (a thread_local destructor
+// would be registered on first use, and a registration without memory
+// ends the process); the main thread's workers end with the process.
 struct PoolHandle {
   Pool* pool = nullptr;
   unsigned fork_count = 0;
 
+  static void end(void* pool) {
+    if (static_cast<Pool*>(pool)->fork_count == forks.load(std::memory_order_relaxed))
+      delete static_cast<Pool*>(pool);
+  }
+
   Pool* get() {
     static const bool counted = pthread_atfork(nullptr, nullptr, &count_fork) == 0;
-    if (!counted) return nullptr;  // a fork could not be seen: no workers
+    static pthread_key_t key;
+    static const bool keyed = pthread_key_create(&key, &end) == 0;
+    if (!counted || !keyed) return nullptr;  // run on the caller alone
     const unsigned now = forks.load(std::memory_order_relaxed);
     if (pool && fork_count != now) pool = nullptr;
     if (!pool) {
-      pool = new (std::nothrow) Pool;
+      Pool* made = new (std::nothrow) Pool;
+      if (!made) return nullptr;
+      made->fork_count = now;
+      if (pthread_setspecific(key, made) != 0) {
+        delete made;
+        return nullptr;
+      }
+      pool = made;
       fork_count = now;
     }
     return pool;
   }
-
-  ~PoolHandle() {
-    if (pool && fork_count == forks.load(std::memory_order_relaxed)) delete pool;
-  }
 };
 
-thread_local PoolHandle handle;
+thread_local PoolHandle handle;  // trivially destructible
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 // them and kept for its later calls, so that a power study's thousands of
 // regions and a test's repeated ones do not pay for starting threads. Thread
 // 0 is the caller. When a worker cannot be started (no memory for its stack,
-// a process limit), the call runs on the threads that could be, down to the
-// caller alone, and later calls do not try again: k < threads then, and
+// a process limit), the call runs on most of the threads that could be (a
+// quarter end again to leave the regions room), down to the caller alone,
+// and later calls do not try again: k < threads then, and
 // thread_shortfall() says why. Callers' results do not depend on k.
 // The first exception a body throws, on any thread, is rethrown once every
 // thread has finished. A process forked while workers ran has none of them:
@@ -29,7 +30,7 @@ int run_on_threads(int threads, F&& body) {
 }
 
 // Why the calling thread's workers fell short of what it asked for, e.g.
-// "asked for 7 threads, started 3: Resource temporarily unavailable"; empty
+// "asked for 7 threads, running on 3: Resource temporarily unavailable"; empty
 // when they never did.
 std::string thread_shortfall();
 

@@ -109,7 +109,7 @@ TEST(ThreadPool, WorkersThatCannotBeStartedLeaveTheRegionToThoseThatCould) {
       for (int t = 0; t < 64; ++t)
         if (runs[t] != (t < k ? 1 : 0)) return 13;
       const std::string why = testcore::thread_shortfall();
-      if (why.rfind("asked for 64 threads, started " + std::to_string(k) + ": ", 0) != 0) return 14;
+      if (why.rfind("asked for 64 threads, running on " + std::to_string(k) + ": ", 0) != 0) return 14;
     }
     return 0;
   });
