@@ -9,26 +9,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <string>
-#include <thread>  // this_thread::yield, hardware_concurrency
+#include <system_error>
+#include <thread>  // hardware_concurrency
 #include <utility>
 #include <vector>
 
 namespace testcore {
 namespace {
 
-// A worker that finds nothing to do spins this long before it sleeps, and
-// so does a caller waiting for its workers: a test's regions follow each
-// other within microseconds, and waking a sleeping thread costs tens.
-constexpr auto kSpin = std::chrono::microseconds(50);
+// Workers sleep on a condition variable between regions, and a caller
+// waiting for its workers sleeps too: a spin before sleeping (50 us) made
+// no whole run measurably faster.
 
 // A worker's stack, below a guard page. The engine keeps its arrays on the
 // heap and recurses nowhere deep; the system's default (often 8 MiB) would
@@ -37,27 +35,6 @@ constexpr auto kSpin = std::chrono::microseconds(50);
 // the C library keeps the stacks it made for threads that have ended.
 constexpr std::size_t kStackBytes = std::size_t{1} << 20;
 constexpr std::size_t kGuardBytes = std::size_t{64} << 10;
-
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Spins until done() or kSpin has passed; true when done().
-template <class Done>
-bool spin_until(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      if (done()) return true;
-      pause();
-    }
-    if (std::chrono::steady_clock::now() >= until) return done();
-  }
-}
 
 // Forks seen by this process: a pool from before the last one belongs to
 // the parent, whose workers the child does not have.
@@ -107,7 +84,7 @@ struct Pool {
     unsigned seen = 0;
     for (;;) {
       const auto called = [&] { return w.round.load() != seen || w.leave.load(); };
-      if (!spin_until(called)) {
+      if (!called()) {
         std::unique_lock lock(w.m);
         w.sleeping = true;
         w.wake.wait(lock, called);
@@ -218,7 +195,7 @@ struct Pool {
     }
     call(0);
     const auto finished = [&] { return running.load() == 0; };
-    if (!spin_until(finished)) {
+    if (!finished()) {
       std::unique_lock lock(m);
       caller_sleeping = true;
       done.wait(lock, finished);
