@@ -165,9 +165,12 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   testcore::reserve_standard_descriptors();
+  int status;
   try {
-    return run(argc, argv);
+    status = run(argc, argv);
   } catch (const std::bad_alloc&) {
-    return fail(1, "out of memory");
+    status = fail(1, "out of memory");
   }
+  testcore::warn_thread_shortfall("orvith_data");
+  return status;
 }

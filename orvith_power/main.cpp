@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     status = fail(1, "out of memory");
   }
+  testcore::warn_thread_shortfall("orvith_power");
 #ifdef ORVITH_MPI
   MPI_Finalize();
 #endif

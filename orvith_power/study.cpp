@@ -1,20 +1,21 @@
 // study.cpp: see study.h.
 #include "orvith_power/study.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "orvith_power/processes.h"
 #include "testcore/permtest.h"
 #include "testcore/storage.h"
 #include "testcore/stream_fast.h"
+#include "testcore/thread_pool.h"
 #include "testcore/transforms.h"
 
 namespace orvith_power {
@@ -138,17 +139,53 @@ void replay_block(const Block& b, const StudySettings& s, Stream& rng, Workspace
   }
 }
 
+// Series handed from the pass that generates them to the threads that
+// test them, by their index in the batch.
+class SeriesQueue {
+ public:
+  explicit SeriesQueue(int capacity) { todo_.reserve(static_cast<std::size_t>(capacity)); }
+  void push(int i) {
+    {
+      std::lock_guard lock(m_);
+      todo_.push_back(i);
+    }
+    more_.notify_one();
+  }
+  void close() {
+    {
+      std::lock_guard lock(m_);
+      closed_ = true;
+    }
+    more_.notify_all();
+  }
+  // The next series to test; -1 once the queue is closed and empty.
+  int pop() {
+    std::unique_lock lock(m_);
+    more_.wait(lock, [&] { return next_ < todo_.size() || closed_; });
+    return next_ < todo_.size() ? todo_[next_++] : -1;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable more_;
+  std::vector<int> todo_;
+  std::size_t next_ = 0;
+  bool closed_ = false;
+};
+
 // The block's simulations on several threads, or this share's of them,
-// with the same draws as one after the other. One thread makes the
+// with the same draws as one after the other. Thread 0 makes the
 // sequential pass: it generates each series (in ws.x, as the plain loop
 // does, since some generators leave burn-in values there), snapshots the
 // stream where its test begins, skips the test's fixed test_draws(N, B,
-// Nh) uniforms to where the next series begins, and hands the test to the
-// other threads as a task, so that the pass runs while the tests do. Each
-// test runs from its snapshot on its thread's own arrays, obtained on that
-// thread when it first needs them; rejections and progress follow in
-// simulation order once a batch is done. An exception never leaves the
-// parallel region: the first is kept and rethrown after it.
+// Nh) uniforms to where the next series begins, and queues the test for
+// the other threads, so that the pass runs while the tests do; then it
+// tests too. Each test runs from its snapshot on its thread's own arrays,
+// obtained on that thread when it first needs them; rejections and
+// progress follow in simulation order once a batch is done. The first
+// exception ends the batch (the tests not yet started are skipped) and is
+// rethrown once every thread has finished. Fewer threads than asked for
+// give the same counts.
 void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
                           const StudyHooks& hooks, Stream& rng, Workspace& ws, Counts& c) {
   const std::size_t nh = static_cast<std::size_t>(study_columns(s));
@@ -161,60 +198,45 @@ void simulate_in_parallel(const Block& b, const StudySettings& s, int threads,
   std::vector<Stream> start(batch);
   std::vector<double> Tpval(batch), pval0(batch * nh), Q0(batch * nh);
   std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(threads));  // on first use
-  std::exception_ptr error;
-  std::atomic<bool> failed{false};  // the tasks still to run are skipped
   // Every thread obtains its arrays first, on itself, so that storage that
   // cannot be had ends the block before any test runs.
-#pragma omp parallel num_threads(threads)
-  {
-    try {
-      const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
-      own[t] = std::make_unique<Workspace>(s, capacity);
-    } catch (...) {
-      failed = true;
-#pragma omp critical(power_study_error)
-      if (!error) error = std::current_exception();
-    }
-  }
-  if (error) std::rethrow_exception(error);
+  testcore::run_on_threads(threads, [&](int t) { own[t] = std::make_unique<Workspace>(s, capacity); });
   for (int first = 0; first < s.Nsim; first += batch) {
     if (hooks.interrupt && hooks.interrupt()) throw Interrupted{};
     const int count = std::min(batch, s.Nsim - first);
-#pragma omp parallel num_threads(threads)
-#pragma omp single
-    {
+    SeriesQueue queue(count);
+    std::atomic<bool> failed{false};
+    testcore::run_on_threads(threads, [&](int t) {
       try {
-        for (int i = 0; i < count; ++i) {
-          double* x = series.data() + static_cast<std::size_t>(i) * held;
-          length[i] = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
-          start[i] = rng;
-          testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, study_columns(s)));
-          if ((first + i) % hooks.shares != hooks.share || failed) continue;
-          std::copy_n(ws.x.data(), length[i], x);
-#pragma omp task firstprivate(i, x)
-          {
-            if (!failed) try {
-              const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
-              if (!own[t]) own[t] = std::make_unique<Workspace>(s, capacity);
-              Workspace& w = *own[t];
-              Stream r = start[i];
-              Tpval[i] = test_series(s, one_thread, r, x, length[i], w);
-              std::copy_n(w.pval.data(), nh, pval0.data() + i * nh);
-              std::copy_n(w.Q.data(), nh, Q0.data() + i * nh);
-            } catch (...) {
-              failed = true;
-#pragma omp critical(power_study_error)
-              if (!error) error = std::current_exception();
-            }
+        if (t == 0) {
+          struct Closer {
+            SeriesQueue& q;
+            ~Closer() { q.close(); }
+          } closer{queue};
+          for (int i = 0; i < count && !failed; ++i) {
+            length[i] = prepare_series(b.model, b.length, s.test.Trans, rng, ws.x.data());
+            start[i] = rng;
+            testcore::skip_uniforms(rng, testcore::test_draws(length[i], s.test.B, study_columns(s)));
+            if ((first + i) % hooks.shares != hooks.share) continue;
+            std::copy_n(ws.x.data(), length[i], series.data() + static_cast<std::size_t>(i) * held);
+            queue.push(i);
           }
+        }
+        for (int i; (i = queue.pop()) >= 0;) {
+          if (failed) continue;
+          if (!own[t]) own[t] = std::make_unique<Workspace>(s, capacity);
+          Workspace& w = *own[t];
+          Stream r = start[i];
+          Tpval[i] = test_series(s, one_thread, r, series.data() + static_cast<std::size_t>(i) * held,
+                                 length[i], w);
+          std::copy_n(w.pval.data(), nh, pval0.data() + i * nh);
+          std::copy_n(w.Q.data(), nh, Q0.data() + i * nh);
         }
       } catch (...) {
         failed = true;
-#pragma omp critical(power_study_error)
-        if (!error) error = std::current_exception();
+        throw;
       }
-    }  // the region's end waits for every task
-    if (error) std::rethrow_exception(error);
+    });
     for (int i = 0; i < count; ++i) {
       if ((first + i) % hooks.shares == hooks.share)
         count_rejections(s.alpha, Tpval[i], pval0.data() + i * nh, Q0.data() + i * nh, study_columns(s),

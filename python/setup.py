@@ -1,5 +1,5 @@
 # Builds the extension orvith._core with the project's CMake build (the
-# engine needs Highway and OpenMP, which CMake already finds), from the
+# engine needs Highway, which CMake already finds), from the
 # sources one folder up. Nothing is downloaded.
 #   ORVITH_BUILD_JOBS  parallel compile jobs (default: all cores)
 import os

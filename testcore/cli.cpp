@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
+
+#include "testcore/thread_pool.h"
 
 namespace testcore {
 namespace {
@@ -140,6 +143,13 @@ int answer_common_options(const CommandLine& cl, const char* program, const char
     return 1;
   }
   return 0;
+}
+
+void warn_thread_shortfall(const char* program) {
+  const std::string why = thread_shortfall();
+  if (!why.empty())
+    std::fprintf(stderr, "%s: warning: fewer threads than asked for (%s); the results are the same on any number\n",
+                 program, why.c_str());
 }
 
 }  // namespace testcore

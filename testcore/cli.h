@@ -61,4 +61,8 @@ CommandLine parse_command_line(int argc, char** argv, const std::string& formats
 // exit status when one of them ends the run, else -1.
 int answer_common_options(const CommandLine& cl, const char* program, const char* usage);
 
+// "program: warning: ..." on standard error when the run had fewer threads
+// than it asked for (thread_pool.h); the results are those of any number.
+void warn_thread_shortfall(const char* program);
+
 }  // namespace testcore

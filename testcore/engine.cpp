@@ -1,8 +1,6 @@
 // engine.cpp: see engine.h.
 #include "testcore/engine.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,10 +13,12 @@
 #include "testcore/fast_parallel.h"
 #include "testcore/fast_statistic.h"
 #include "testcore/fork_safety.h"
+#include "testcore/per_thread.h"
 #include "testcore/permtest.h"
 #include "testcore/pvalues_fast.h"
 #include "testcore/statistic.h"
 #include "testcore/stream_fast.h"
+#include "testcore/thread_pool.h"
 #include "testcore/ties.h"
 
 namespace testcore {
@@ -167,7 +167,7 @@ void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& s
 
 int engine_threads(const EngineOptions& opt) {
   if (opt.reference) return 1;
-  const int available = omp_get_max_threads();
+  const int available = available_threads();
   return fork_safe_threads(opt.threads > 0 ? std::min(opt.threads, available) : available);
 }
 
@@ -192,7 +192,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
     return permtest(rng, shape, x, x1, Q, pval, T, h, B, Ker);
   const int threads = test_threads(opt, shape, B);
   const std::size_t nh = static_cast<std::size_t>(shape.Nh);
-  thread_local Workspace ws;
+  Workspace& ws = per_thread<Workspace>();
   std::vector<std::int32_t>& perms = ws.perms;
   fast::make_plan(ws.plan, ker, x, shape, h, fast::Path::automatic, threads);
 
@@ -235,7 +235,7 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
   work.M = dims.back();
   work.Nh = static_cast<int>(std::min<std::size_t>(dims.size() * shape.Nh, 1u << 30));
   const int threads = test_threads(opt, work, B);
-  thread_local Workspace ws;
+  Workspace& ws = per_thread<Workspace>();
   fast::make_plan(ws.plan, ker, x, shape, dims, h, fast::Path::automatic, threads);
   // No shortcut for M = 1 here: on fewer delay vectors than the series has,
   // its statistic depends on the permutation.

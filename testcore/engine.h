@@ -80,10 +80,10 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
                          Stream& rng, const double* x, double* x1, double* Q, double* pval, double* T,
                          const double* h, int B, char Ker);
 
-// Threads the fast engine uses: all available cores (OpenMP's count, which
-// OMP_NUM_THREADS lowers), at most opt.threads when that is positive; 1 for
-// the reference, and in a process forked from one that used more
-// (fork_safety.h).
+// Threads the fast engine uses: all available cores (available_threads()),
+// at most opt.threads when that is positive; 1 for the reference, and in a
+// process forked from one that used more (fork_safety.h). A run may get
+// fewer when no more can be started (thread_pool.h).
 int engine_threads(const EngineOptions& opt);
 
 // Threads one test of this shape runs on: engine_threads(opt), fewer when

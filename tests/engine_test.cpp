@@ -3,7 +3,6 @@
 // series, for any number of threads; ties where the statistics are equal in
 // exact arithmetic.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "testcore/permtest.h"
 #include "testcore/rng.h"
 #include "testcore/settings.h"
+#include "testcore/thread_pool.h"
 #include "testcore/ties.h"
 #include "testcore/transforms.h"
 #include "tests/same_stream.h"
@@ -366,7 +366,7 @@ TEST(RunPermtest, ConcurrentTestsOfDifferentShapesGiveWhatEachGivesAlone) {
 }
 
 TEST(TestThreads, OneMoreThreadPerShareOfWork) {
-  const int available = omp_get_max_threads();
+  const int available = available_threads();
   const EngineOptions all{false, 0};
   EXPECT_EQ(test_threads(all, {100, 3, 1, 5}, 100), 1);  // 0.3 ms of work
   EXPECT_EQ(test_threads(all, {5000, 3, 1, 5}, 100), available);
@@ -384,7 +384,7 @@ TEST(TestThreads, OneMoreThreadPerShareOfWork) {
 }
 
 TEST(EngineThreads, AllCoresCappedByTheOption) {
-  const int available = omp_get_max_threads();
+  const int available = available_threads();
   EXPECT_EQ(engine_threads({false, 0}), available);
   EXPECT_EQ(engine_threads({false, 1}), 1);
   EXPECT_EQ(engine_threads({false, available + 7}), available);

@@ -1,6 +1,6 @@
 // A process forked after the engine ran on several threads: its tests must
-// finish, on one thread, with the parent's results (libgomp's pool does not
-// survive fork, so a team there would wait forever).
+// finish, on one thread, with the parent's results (the parent's worker
+// threads are not in the child).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -302,3 +302,39 @@ def test_ctrl_c_interrupts_promptly_and_leaves_nothing_behind():
 def test_docstrings_and_version():
     assert "Parameters" in orvith.test.__doc__ and "Attributes" in orvith.TestResult.__doc__
     assert orvith.__version__.count(".") == 2
+
+
+_LIMITED_TEST = """
+import resource, sys
+import numpy as np
+import orvith
+x = np.random.default_rng(5).standard_normal(3000)
+for line in open("/proc/self/status"):
+    if line.startswith("VmSize:"):
+        mapped = int(line.split()[1]) << 10
+extra = int(sys.argv[1]) << 20
+resource.setrlimit(resource.RLIMIT_AS, (mapped + extra, mapped + extra))
+try:
+    print(orvith.test(x, reps=100, threads=64).pvalue)
+except MemoryError:
+    print("MemoryError")
+print("after")
+"""
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="an address-space limit and /proc")
+def test_threads_that_cannot_be_started_leave_the_interpreter_running():
+    # 64 threads whatever the cores, under limits that hold only some of
+    # them: the same p-value on the threads that could be started, or a
+    # MemoryError, and the next statement runs.
+    alone = orvith.test(normal(3000, 5), reps=100, threads=1).pvalue
+    env = dict(os.environ, OMP_NUM_THREADS="64")
+    outcomes = []
+    for extra_mb in (4, 16, 32, 48):
+        r = subprocess.run([sys.executable, "-c", _LIMITED_TEST, str(extra_mb)], env=env,
+                           capture_output=True, text=True, timeout=120)
+        assert r.returncode == 0, (extra_mb, r.returncode, r.stderr[-300:])
+        lines = r.stdout.split()
+        assert lines[-1] == "after" and lines[0] in ("MemoryError", repr(alone)), (extra_mb, r.stdout)
+        outcomes.append(lines[0])
+    assert repr(alone) in outcomes, outcomes

@@ -171,7 +171,7 @@ def allocation_case():
     def cap():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    # Four threads whatever the machine's cores (OpenMP's count follows them).
+    # Four threads whatever the machine's cores (the available count follows them).
     r = run(["2", "1", "g", "110", "5000000", "8", "5", "--threads=4"], preexec_fn=cap,
             env=dict(os.environ, OMP_NUM_THREADS="4"))
     check(r.returncode == 1 and r.stdout == b"" and b"Model:" not in r.stderr

@@ -49,8 +49,9 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
     command-line program \code{orvith_data} with \code{--seed}. Different
     seeds give independent replicates of the test.}
   \item{threads}{the largest number of threads to use; \code{NULL} uses all
-    available cores (fewer if \env{OMP_NUM_THREADS} says so). The result does
-    not depend on it.}
+    available cores (those the session may run on, or \env{OMP_NUM_THREADS}
+    when it is set). The result does not depend on it: threads that cannot
+    be started leave the test to those that could.}
   \item{dims}{\code{NULL}, or several embedding dimensions in one test
     (whole numbers of at least 1, ascending, without repeats), instead of
     \code{m}: every (dimension, bandwidth) gets its p-value from the same
