@@ -17,6 +17,7 @@
 #include "testcore/engine.h"
 #include "testcore/settings.h"
 #include "testcore/storage.h"
+#include "testcore/thread_pool.h"
 #include "testcore/transforms.h"
 
 namespace orvith {
@@ -104,13 +105,25 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
   const TestSettings s = detail::settings_of(dims.back(), opt.lag, opt.kernel, opt.transform, opt.reps,
                                              opt.bandwidths, opt.hmin, opt.hmax);
   detail::check_run(opt.seed, opt.threads, opt.engine);
-  const testcore::EngineOptions engine_opt{opt.engine == Engine::reference, opt.threads};
+  testcore::EngineOptions engine_opt{opt.engine == Engine::reference, opt.threads};
   constexpr long long kIntMax = std::numeric_limits<int>::max();
-  if (const std::string bad = testcore::test_storage_problem(
-          s.B, static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(s.Nh) * dims.size())),
-          static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(x.size()))),
-          testcore::engine_threads(engine_opt));
-      !bad.empty()) throw StorageError(bad);
+  const auto storage_problem = [&](int threads) {
+    return testcore::test_storage_problem(
+        s.B, static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(s.Nh) * dims.size())),
+        static_cast<int>(std::min<long long>(kIntMax, static_cast<long long>(x.size()))), threads);
+  };
+  // Threads are a speed, not a result: when the storage fits only on fewer
+  // than asked for, the test runs on as many as fit (halving), and refuses
+  // only when one does not.
+  const int asked = testcore::engine_threads(engine_opt);
+  if (!storage_problem(asked).empty()) {
+    if (const std::string bad = storage_problem(1); !bad.empty()) throw StorageError(bad);
+    int fit = asked;
+    while (fit > 1 && !storage_problem(fit).empty()) fit /= 2;
+    testcore::note_thread_shortfall("asked for " + std::to_string(asked) + " threads, running on " +
+                                    std::to_string(fit) + ": the storage of more cannot be had");
+    engine_opt.threads = fit;
+  }
   Stopper stop{opt.interrupt, false, nullptr};
   TestResult r;
   try {

@@ -86,6 +86,10 @@ std::uint64_t engine_thread_bytes(std::uint64_t n, std::uint64_t columns) {
   return (std::uint64_t{12} << 20) + n * sizeof(double) * (4 * (columns + 8) + 16);
 }
 
+namespace {
+constexpr std::uint64_t kWorkerStackBytes = std::uint64_t{1} << 20;  // the thread pool's
+}  // namespace
+
 std::string test_storage_problem(int B, int columns, int n, int threads) {
   // Every factor is below 2^32, so no product of two overflows; the sum of
   // a few is kept from wrapping by saturating.
@@ -100,8 +104,13 @@ std::string test_storage_problem(int B, int columns, int n, int threads) {
                              std::to_string(columns) + " bandwidths";
   if (!bytes_fit(arrays)) return phrase;
   if (len == 0) return "";
-  // The series, its transform and permuted copy, and the engine's arrays.
-  const std::uint64_t all = add(add(arrays, mul(mul(3, len), sizeof(double))), mul(t, engine_thread_bytes(len, c)));
+  // The series, its transform and permuted copy, the engine's plan and
+  // tables (one per test, whatever its threads) and each further worker's
+  // stack and permuted copies. Workers beyond those the process can start
+  // are not needed: the test then runs on the threads it has.
+  const std::uint64_t worker = add(kWorkerStackBytes, mul(mul(8, len), sizeof(double)));
+  const std::uint64_t all = add(add(add(arrays, mul(mul(3, len), sizeof(double))), engine_thread_bytes(len, c)),
+                                mul(t - 1, worker));
   if (bytes_fit(all)) return "";
   return phrase + " on a series of " + std::to_string(n) + " values on " + std::to_string(threads) +
          (threads == 1 ? " thread" : " threads");

@@ -34,8 +34,9 @@ bool storage_fits(std::uint64_t a, std::uint64_t b = 1);
 std::uint64_t engine_thread_bytes(std::uint64_t n, std::uint64_t columns);
 
 // "" when a test's arrays fit: Q and pval of B x columns and T of B, and,
-// for a series of n values (0 before it is read), its copies and the
-// engine's arrays on `threads` threads; else the phrase for the error line.
+// for a series of n values (0 before it is read), its copies, the engine's
+// plan and tables and the stacks and buffers of `threads` - 1 workers;
+// else the phrase for the error line.
 std::string test_storage_problem(int B, int columns, int n = 0, int threads = 1);
 
 }  // namespace testcore

@@ -259,9 +259,21 @@ int run_on_threads(int threads, void (*body)(void* context, int thread), void* c
   return pool->run(threads, body, context);
 }
 
+namespace {
+std::mutex noted_mutex;
+std::string noted;  // a shortfall decided before any worker was asked for
+}  // namespace
+
+void note_thread_shortfall(const std::string& why) {
+  const std::lock_guard<std::mutex> lock(noted_mutex);
+  if (noted.empty()) noted = why;
+}
+
 std::string thread_shortfall() {
-  return handle.pool && handle.fork_count == forks.load(std::memory_order_relaxed) ? handle.pool->shortfall
-                                                                                   : std::string();
+  if (handle.pool && handle.fork_count == forks.load(std::memory_order_relaxed) && !handle.pool->shortfall.empty())
+    return handle.pool->shortfall;
+  const std::lock_guard<std::mutex> lock(noted_mutex);
+  return noted;
 }
 
 int available_threads() {

@@ -34,6 +34,11 @@ int run_on_threads(int threads, F&& body) {
 // when they never did.
 std::string thread_shortfall();
 
+// Records why a run takes fewer threads than asked for before it asks the
+// pool (its storage fits on fewer only): thread_shortfall() reports it when
+// the pool itself has nothing to say. The first note is kept.
+void note_thread_shortfall(const std::string& why);
+
 // The processors this process may run on (its affinity mask), or
 // OMP_NUM_THREADS when that is a positive number.
 int available_threads();

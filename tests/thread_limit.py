@@ -3,7 +3,8 @@
 of the 64 threads they ask for: a run either gives the results of a
 one-thread run (with a warning that it had fewer threads) or ends with the
 program's own one-line message and status 1, never in a signal or another
-library's message. Somewhere in the sweep of limits the threads fall short;
+library's message (running out of memory, or refused up front when the
+storage cannot be had). Somewhere in the sweep of limits the threads fall short;
 a data test then still completes (a power study's threads need more memory
 than their stacks, about 12 MB each, so there the storage runs out first).
 
@@ -51,7 +52,7 @@ for name, args in RUNS.items():
         failures.append("%s on one thread: status %d" % (name, alone.returncode))
         continue
     short = short_and_done = 0
-    for mb in range(12, 81, 4):
+    for mb in list(range(12, 81, 4)) + list(range(96, 321, 16)):
         r = run(args + ["--threads=64"], mb << 20)
         lines = r.stderr.decode(errors="replace").splitlines()
         warned = [l for l in lines if l.startswith(name + ": warning: fewer threads than asked for (asked for 64 ")]
@@ -62,9 +63,12 @@ for name, args in RUNS.items():
             short_and_done += bool(warned)
         elif not (r.returncode == 1 and alone.stdout.startswith(r.stdout) and lines
                   and lines[-1 - len(warned)].startswith(name + ": ")
-                  and lines[-1 - len(warned)].endswith(": out of memory")):
+                  and (lines[-1 - len(warned)].endswith(": out of memory")
+                       or ": cannot obtain storage for " in lines[-1 - len(warned)])):
             failures.append("%s at %d MB: status %d, stderr ends %r" % (name, mb, r.returncode, lines[-3:]))
-    if not short:
+    # A power study's threads each need far more than a stack, so its
+    # storage check refuses them up front; a test's fit on fewer.
+    if name == "orvith_data" and not short:
         failures.append("%s: no limit gave fewer threads" % name)
     if name == "orvith_data" and not short_and_done:
         failures.append("%s: no limit gave fewer threads and a complete run" % name)
