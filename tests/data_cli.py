@@ -176,18 +176,24 @@ def capped(args, limit=1 << 30):
     return r.returncode, r.stdout, r.stderr
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    thirty = os.path.join(tmp, "thirty.txt")
-    with open(thirty, "w") as f:
-        f.write("\n".join(str((7 * t) % 30) for t in range(30)) + "\n")
-    for args, tail in ((["-B", "10", "--bandwidths=100000000"], "B = 10 replicates of Nh = 100000000 bandwidths\n"),
-                       (["-B", "2", "--bandwidths=10000000"],
-                        "B = 2 replicates of Nh = 10000000 bandwidths on a series of 30 values on 1 thread\n")):
-        status, out, err = capped(args + ["--threads=1", "--format=tsv", thirty])
-        check(status == 1 and out.count("\n") <= 1 and err.endswith(": cannot obtain storage for " + tail),
-              "storage under 1 GB: %r: %d %r" % (args, status, err))
-    status, out, err = capped(["-B", "20", "--threads=1", thirty])
-    check(status == 0 and "p-value: " in err, "an ordinary run under 1 GB: %d %r" % (status, err))
+# AddressSanitizer reserves terabytes of address space at start, which no
+# address-space limit leaves room for: that build skips these cases.
+UNDER_ASAN = b"__asan_init" in open(PROG, "rb").read()
+if UNDER_ASAN:
+    print("storage under an address-space limit: not run under AddressSanitizer")
+else:
+    with tempfile.TemporaryDirectory() as tmp:
+        thirty = os.path.join(tmp, "thirty.txt")
+        with open(thirty, "w") as f:
+            f.write("\n".join(str((7 * t) % 30) for t in range(30)) + "\n")
+        for args, tail in ((["-B", "10", "--bandwidths=100000000"], "B = 10 replicates of Nh = 100000000 bandwidths\n"),
+                           (["-B", "2", "--bandwidths=10000000"],
+                            "B = 2 replicates of Nh = 10000000 bandwidths on a series of 30 values on 1 thread\n")):
+            status, out, err = capped(args + ["--threads=1", "--format=tsv", thirty])
+            check(status == 1 and out.count("\n") <= 1 and err.endswith(": cannot obtain storage for " + tail),
+                  "storage under 1 GB: %r: %d %r" % (args, status, err))
+        status, out, err = capped(["-B", "20", "--threads=1", thirty])
+        check(status == 0 and "p-value: " in err, "an ordinary run under 1 GB: %d %r" % (status, err))
 
 # Failed writes end with status 1, with a message while stderr takes one.
 with open("/dev/full", "w") as full:
