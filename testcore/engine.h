@@ -61,6 +61,10 @@ struct EngineOptions {
   // (never by the reference); true ends the test there and returns NaN,
   // leaving Q, pval, T, x1 and the stream partly written. May be empty.
   std::function<bool()> stop = {};
+  // False skips settling the near-ties (settle.h), which can then differ
+  // from the reference's: for timing what the settling costs, never for
+  // results.
+  bool settle_ties = true;
 };
 
 double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,

@@ -16,6 +16,7 @@
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "testcore/settle.h"
 #include "testcore/ties.h"
 #include "testcore/transforms.h"
 #include "tests/each_target.h"

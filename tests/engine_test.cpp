@@ -15,6 +15,7 @@
 #include "testcore/permtest.h"
 #include "testcore/rng.h"
 #include "testcore/settings.h"
+#include "testcore/settle.h"
 #include "testcore/ties.h"
 #include "testcore/transforms.h"
 #include "tests/same_stream.h"
