@@ -47,10 +47,11 @@ struct TableEntry {
 // sorted by replicate, then column, without repeats.
 using RecomputeFn = std::function<void(const std::vector<TableEntry>& entries, std::vector<double>& values)>;
 
-// The fast engine's spread of e within a column, in tie tolerances: twice
-// the widest measured (a quarter of a tolerance, on series of 5000 values
-// with many ties under the rank transform).
-inline constexpr double kFastSpread = 0.5;
+// The fast engine's spread of e within a column, in tie tolerances: half
+// as much again as the widest measured, 1.05 (the Cauchy kernel on a series
+// of 5000 counts from 0 to 3 under the rank transform; 0.9 at 20000 values
+// with the Gaussian kernel, below 0.05 on continuous series).
+inline constexpr double kFastSpread = 1.5;
 
 void settle_near_ties(double* Q, int B, int cols, double tol, double spread, const RecomputeFn& recompute);
 
