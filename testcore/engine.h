@@ -36,7 +36,9 @@
 // the statistic is permutation-invariant: the fast engine gives every
 // replicate the observed row, where the reference's rows differ from it by
 // rounding; both tie them as one group (ties.h), and the tie-break draws
-// decide the p-values in both alike.
+// decide the p-values in both alike. Where a column's statistics lie near
+// the tie tolerance apart, the fast engine settles them with the plain
+// statistic (settle.h), on the test's threads.
 // Input the fast statistic does not treat as the reference does
 // (fast::usable(): non-finite values or scales, a kernel letter other than
 // g, c, d) runs the plain permtest().
