@@ -17,9 +17,10 @@ struct Interval {
 };
 
 // The entries of one column whose intervals could group otherwise than
-// their plain values, appended to redo; col is sorted by value.
-void unsettled(const std::vector<Interval>& col, double tol, int column, std::vector<TableEntry>& redo,
-               std::vector<char>& flag) {
+// their plain values, appended to redo; col is sorted by value and no
+// radius exceeds widest.
+void unsettled(const std::vector<Interval>& col, double tol, double widest, int column,
+               std::vector<TableEntry>& redo, std::vector<char>& flag) {
   const std::size_t n = col.size();
   if (n < 2) return;
   std::fill(flag.begin(), flag.begin() + static_cast<std::ptrdiff_t>(n), 0);
@@ -37,8 +38,12 @@ void unsettled(const std::vector<Interval>& col, double tol, int column, std::ve
     if (!(gap > tol)) {
       if (gap + lo.radius + hi.radius > tol) flag[i] = flag[i + 1] = 1;
     } else if (!(below[i] + tol < above[i + 1])) {
-      for (std::size_t j = 0; j <= i; ++j) flag[j] |= col[j].value + col[j].radius + tol >= above[i + 1];
-      for (std::size_t j = i + 1; j < n; ++j) flag[j] |= col[j].value - col[j].radius <= below[i] + tol;
+      // Sorted by value, radii at most widest: the entries that reach
+      // across are the nearest ones on each side.
+      for (std::size_t j = i + 1; j-- > 0 && col[j].value + widest + tol >= above[i + 1];)
+        flag[j] |= col[j].value + col[j].radius + tol >= above[i + 1];
+      for (std::size_t j = i + 1; j < n && col[j].value - widest <= below[i] + tol; ++j)
+        flag[j] |= col[j].value - col[j].radius <= below[i] + tol;
     }
   }
   for (std::size_t i = 0; i < n; ++i)
@@ -81,7 +86,7 @@ void settle_near_ties(double* Q, int B, int cols, double tol, double spread, con
       std::sort(col.begin(), col.end(), [](const Interval& a, const Interval& b) {
         return a.value < b.value || (a.value == b.value && a.replicate < b.replicate);
       });
-      unsettled(col, tol, k, redo, flag);
+      unsettled(col, tol, spread, k, redo, flag);
     }
     if (redo.empty()) break;
     std::sort(redo.begin(), redo.end(), [](const TableEntry& a, const TableEntry& b) {
