@@ -18,6 +18,7 @@
 #include "testcore/pvalues_fast.h"
 #include "testcore/statistic.h"
 #include "testcore/stream_fast.h"
+#include "testcore/settle.h"
 #include "testcore/thread_pool.h"
 #include "testcore/ties.h"
 
@@ -111,56 +112,69 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, Stream& rng, const 
   return true;
 }
 
-// Where two neighbouring statistics of a column lie near the tie tolerance
-// apart (ties.h), the fast engine's rounding could group them otherwise than
-// the reference's. Every statistic within 2 tol of such a gap is computed
-// again with the plain statistic at that bandwidth alone (each bandwidth's
-// entry is computed apart from the others), on the permutations replayed from
-// the stream as it was before the shuffles, until no gap near the tolerance
-// has a fast value near it: the ties there are then the reference engine's
-// exactly. Other gaps are far enough from the tolerance that both engines
-// decide them alike.
-void settle_near_ties(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
-                      double* Q, const double* h, int B, char Ker, double tol) {
-  const Shape& shape = shapes.front();
-  const std::size_t nh = static_cast<std::size_t>(shape.Nh), cols = shapes.size() * nh;
-  std::vector<char> plain_value(static_cast<std::size_t>(B) * cols, 0);
-  std::vector<std::pair<double, int>> col;
-  std::vector<std::pair<int, std::size_t>> redo;  // (replicate, column)
-  const ShapedStatisticFn plain = shaped_statistic_for(Ker);
-  std::vector<double> y(static_cast<std::size_t>(shape.N));
-  for (;;) {
-    redo.clear();
-    for (std::size_t k = 0; k < cols; ++k) {
-      col.clear();
-      for (int b = 0; b < B; ++b)
-        if (!std::isnan(Q[b * cols + k])) col.emplace_back(Q[b * cols + k], b);
-      std::sort(col.begin(), col.end());
-      for (std::size_t i = 1; i < col.size(); ++i) {
-        if (!gap_is_near_tolerance(col[i].first - col[i - 1].first, tol)) continue;
-        // Every statistic within 2 tol of the gap's ends: any of them could be
-        // an end of that gap in the reference's order.
-        const double lo = col[i - 1].first - 2 * tol, hi = col[i].first + 2 * tol;
-        for (auto j = std::lower_bound(col.begin(), col.end(), std::make_pair(lo, -1));
-             j != col.end() && j->first <= hi; ++j) {
-          char& done = plain_value[j->second * cols + k];
-          if (!done) redo.emplace_back(j->second, k);
-          done = 1;
+// The plain statistics of the entries, for settle_near_ties: each
+// replicate's permutation replayed from the stream as it was before the
+// shuffles, then one task per (replicate, dimension) computing that
+// dimension's requested bandwidths of it, on every thread of the test. Each
+// bandwidth's plain value is computed apart from the others, so a subset of
+// them gives the values the reference gives.
+RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
+                            const double* h, char Ker, int threads) {
+  return [&before_shuffles, &shapes, x, h, Ker, threads](const std::vector<TableEntry>& entries,
+                                                         std::vector<double>& values) {
+    const int N = shapes.front().N, nh = shapes.front().Nh;
+    struct Task {
+      std::size_t first, count;  // entries[first .. first + count - 1]: one replicate, one dimension
+      std::size_t perm;          // index into perms
+    };
+    std::vector<Task> tasks;
+    std::vector<int> replicates;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const TableEntry& e = entries[i];
+      if (replicates.empty() || replicates.back() != e.replicate) replicates.push_back(e.replicate);
+      if (!tasks.empty() && entries[tasks.back().first].replicate == e.replicate &&
+          entries[tasks.back().first].column / nh == e.column / nh) {
+        ++tasks.back().count;
+      } else {
+        tasks.push_back({i, 1, replicates.size() - 1});
+      }
+    }
+    std::vector<std::int32_t> perms(replicates.size() * static_cast<std::size_t>(N));
+    {
+      Stream replay = before_shuffles;
+      UniformRun draws(replay);
+      int drawn = 0;  // replicates whose shuffles the stream has passed
+      for (std::size_t r = 0; r < replicates.size(); ++r) {
+        std::int32_t* perm = perms.data() + r * N;
+        for (; drawn + 1 < replicates[r]; ++drawn) shuffle_indices(draws, perm, N);
+        if (replicates[r] == 0) {
+          std::iota(perm, perm + N, 0);
+        } else {
+          shuffle_indices(draws, perm, N);
+          ++drawn;
         }
       }
     }
-    if (redo.empty()) return;
-    std::sort(redo.begin(), redo.end());
-    Stream replay = before_shuffles;
-    std::copy(x, x + shape.N, y.begin());
-    int at = 0;  // the replicate y holds
-    for (const auto& [b, k] : redo) {
-      for (; at < b; ++at) shuffle(replay, y.data(), x, shape.N);
-      Shape one = shapes[k / nh];
-      one.Nh = 1;
-      plain(Q + static_cast<std::size_t>(b) * cols + k, y.data(), one, h + k % nh);
-    }
-  }
+    const ShapedStatisticFn plain = shaped_statistic_for(Ker);
+    fast::parallel_tasks(static_cast<long long>(tasks.size()), threads, [&](long long t, int) {
+      const Task& task = tasks[static_cast<std::size_t>(t)];
+      const std::int32_t* perm = perms.data() + task.perm * N;
+      std::vector<double> y(static_cast<std::size_t>(N)), hs(task.count), q(task.count);
+      for (int i = 0; i < N; ++i) y[i] = x[perm[i]];
+      for (std::size_t i = 0; i < task.count; ++i) hs[i] = h[entries[task.first + i].column % nh];
+      Shape one = shapes[static_cast<std::size_t>(entries[task.first].column / nh)];
+      one.Nh = static_cast<int>(task.count);
+      plain(q.data(), y.data(), one, hs.data());
+      std::copy(q.begin(), q.end(), values.begin() + static_cast<std::ptrdiff_t>(task.first));
+    });
+  };
+}
+
+void settle(const EngineOptions& opt, const Stream& before_shuffles, const std::vector<Shape>& shapes,
+            const double* x, double* Q, const double* h, int B, char Ker, double tol, int threads) {
+  if (!opt.settle_ties) return;
+  const int cols = static_cast<int>(shapes.size()) * shapes.front().Nh;
+  settle_near_ties(Q, B, cols, tol, kFastSpread * tol, plain_recompute(before_shuffles, shapes, x, h, Ker, threads));
 }
 
 }  // namespace
@@ -214,7 +228,7 @@ double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, c
   if (!all_statistics(opt, ws, rng, x, N, x1, Q, B, threads))
     return std::numeric_limits<double>::quiet_NaN();
   const double tol = tie_tolerance(N, shape.M, shape.L);
-  settle_near_ties(before_shuffles, {shape}, x, Q, h, B, Ker, tol);
+  settle(opt, before_shuffles, {shape}, x, Q, h, B, Ker, tol, threads);
   return combine_pvalues_sorted(rng, Q, pval, T, B, shape.Nh, tol);
 }
 
@@ -246,7 +260,7 @@ double run_permtest_dims(const EngineOptions& opt, const Shape& shape, const std
   const double tol = dims_tie_tolerance(shape, dims);
   std::vector<Shape> shapes;
   for (std::size_t d = 0; d < dims.size(); ++d) shapes.push_back(dimension_shape(shape, dims, d));
-  settle_near_ties(before_shuffles, shapes, x, Q, h, B, Ker, tol);
+  settle(opt, before_shuffles, shapes, x, Q, h, B, Ker, tol, threads);
   return combine_pvalues_sorted(rng, Q, pval, T, B, static_cast<int>(cols), tol);
 }
 

@@ -36,7 +36,9 @@
 // the statistic is permutation-invariant: the fast engine gives every
 // replicate the observed row, where the reference's rows differ from it by
 // rounding; both tie them as one group (ties.h), and the tie-break draws
-// decide the p-values in both alike.
+// decide the p-values in both alike. Where a column's statistics lie near
+// the tie tolerance apart, the fast engine settles them with the plain
+// statistic (settle.h), on the test's threads.
 // Input the fast statistic does not treat as the reference does
 // (fast::usable(): non-finite values or scales, a kernel letter other than
 // g, c, d) runs the plain permtest().
@@ -61,6 +63,10 @@ struct EngineOptions {
   // (never by the reference); true ends the test there and returns NaN,
   // leaving Q, pval, T, x1 and the stream partly written. May be empty.
   std::function<bool()> stop = {};
+  // False skips settling the near-ties (settle.h), which can then differ
+  // from the reference's: for timing what the settling costs, never for
+  // results.
+  bool settle_ties = true;
 };
 
 double run_permtest(const EngineOptions& opt, const Shape& shape, Stream& rng, const double* x,

@@ -39,19 +39,4 @@ int tie_groups(const double* q, std::size_t stride, int B, double tol, int* grou
   return g + 1;
 }
 
-bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol) {
-  std::vector<double> col;
-  col.reserve(static_cast<std::size_t>(std::max(B, 0)));
-  for (int b = 0; b < B; ++b) {
-    const double v = q[static_cast<std::size_t>(b) * stride];
-    if (!std::isnan(v)) col.push_back(v);
-  }
-  std::sort(col.begin(), col.end());
-  for (std::size_t i = 1; i < col.size(); ++i) {
-    const double gap = col[i] - col[i - 1];  // NaN between equal infinities: not near
-    if (gap_is_near_tolerance(gap, tol)) return true;
-  }
-  return false;
-}
-
 }  // namespace testcore

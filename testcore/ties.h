@@ -1,8 +1,6 @@
 // ties.h: when two statistics of one test count as equal, for the p-values.
 //   double tie_tolerance(int N, int M, int L);
 //   int    tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
-//   bool   gap_is_near_tolerance(double gap, double tol);
-//   bool   gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 // Replicates whose statistics are equal in exact arithmetic (a permutation
 // and its reverse, any permutation when M = 1, ...) come out of the
 // statistic a few rounding errors apart, and which one is larger depends on
@@ -22,7 +20,8 @@
 // the two engines' values of one statistic were seen up to a fifteenth of it
 // apart (an outlier among values below 1, where the fast engine's kernels
 // derived by squaring carry more rounding). On continuous series of ordinary
-// length a gap that small between distinct statistics is rare.
+// length a gap that small between distinct statistics is rare; where one
+// lies near the tolerance, the fast engine settles it (settle.h).
 //
 // tie_groups sorts one bandwidth's column (B entries, stride apart) from the
 // largest statistic down and starts a new group only where the gap between
@@ -39,15 +38,5 @@ namespace testcore {
 double tie_tolerance(int N, int M, int L);
 
 int tie_groups(const double* q, std::size_t stride, int B, double tol, int* group);
-
-// True when two neighbours of the sorted column lie between tol / 4 and
-// 2 tol apart: another summation order, whose results differ by far less
-// than tol / 8, could then put that gap on the other side of tol. Statistics
-// that close without being equal are rare (series that are all but constant,
-// or one outlier among nearly equal values, or many replicates); the fast
-// engine then takes the statistics at both ends of such a gap from the plain
-// statistic, so that its groups are the reference's.
-inline bool gap_is_near_tolerance(double gap, double tol) { return gap >= tol / 4 && gap <= 2 * tol; }
-bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol);
 
 }  // namespace testcore

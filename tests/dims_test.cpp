@@ -16,6 +16,7 @@
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
+#include "testcore/settle.h"
 #include "testcore/ties.h"
 #include "testcore/transforms.h"
 #include "tests/each_target.h"
@@ -261,7 +262,7 @@ TEST(SeveralDimensions, FastEngineGivesTheReferenceResultsAndDraws) {
 TEST(SeveralDimensions, GapsNearTheTieToleranceTieAsInTheReference) {
   // The outlier series of the single test's case (engine_test.cpp): at
   // M = 2, the largest here, a Cauchy column holds statistics 0.5 to 1.5
-  // tolerances apart, which the fast engine takes from the plain statistic.
+  // tolerances apart, which the fast engine settles (settle.h).
   std::vector<double> x = {1, 3, 24, 3592618, 0.9964857066, 0.0140077727, 0.0552462201, 0.2087763010, 0.6607550286, 0.8966312832, 0.3707345009, 0.9331617229, 0.2494836872, 0.7489663080, 0.7520631099, 0.7458567545, 0.7582178250, 0.7332942194, 0.7822952288, 0.6812376152, 0.8686117073, 0.4565016370, 0.9924315697, 0.0300445968, 0.1165676760, 0.4119186116, 0.9689666761, 0.1202810269, 0.4232540060, 0.9764402096, 0.0920189067, 0.3342057102, 0.8900490138, 0.3914470673, 0.9528650432, 0.1796530106, 0.5895112256, 0.9679509620, 0.1240875888, 0.4250, 0.7332942194, 0.7822952288, 0.6812376152, 0.8686117073, 0.4565016370, 0.9924315697, 0.0300445968, 0.1165676760, 0.4119186116, 0.9689666761, 0.1202810269, 0.4232540060, 0.9764402096, 0.0920189067, 0.3342057102, 0.8900490138, 0.3914470673, 0.9528650432, 0.1796530106, 0.5895112256, 0.9679509620, 0.1240875888, 0.4347594363, 0.9829746754};
   normalise(x.data(), static_cast<int>(x.size()));
   const std::vector<double> h = grid(3, kDefaultHmin, kDefaultHmax);
