@@ -146,7 +146,7 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(rep(2.5, 8)), "constant"),
     # the library's refusals, with the argument R calls it
     list(list(rep(2.5, 8)), "^'x': all 8 values are equal"),
-    list(list(c(1e200, -2e200, 3e200, 1e199), m = 2), "^'x': the transform with code 110"),
+    list(list(c(2, -2, 2, -2, 2), m = 2, transform = "a"), "^'x': the transform with code 97 makes all 5 values equal"),
     list(list(x, hmin = 1e-320), "^'hmin' must"),
     list(list(x, B = .Machine$integer.max, nh = .Machine$integer.max), "^'B' and 'nh': cannot obtain storage"),
     list(list(x, m = 0), "'m' must be at least 1, not 0"),
@@ -159,7 +159,7 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(x, hmin = 0), "'hmin' must be a single positive finite number"),
     list(list(x, hmax = Inf), "'hmax' must be a single positive finite number"),
     list(list(x, hmax = "2"), "'hmax' must be a single positive finite number"),
-    list(list(x, hmin = 4.9e-324), "hmin must lie between 2\\^-512 \\(about 7.46e-155\\) and 2\\^510"),
+    list(list(x, hmin = 4.9e-324), "'hmin' must lie between 2\\^-512 \\(about 7.46e-155\\) and 2\\^510"),
     list(list(x, seed = 0), "'seed' must be between 1 and 2147483646, not 0"),
     list(list(x, seed = 2^31 - 1), "'seed' must be between 1 and 2147483646"),
     list(list(x, threads = 0), "'threads' must be at least 1"),

@@ -26,6 +26,9 @@ test_that("threads that cannot be started leave the session running", {
                  env = c(sprintf("R_LIBS=%s", paste(.libPaths(), collapse = ":")), "OMP_NUM_THREADS=64"))
   expect_null(attr(out, "status"))
   expect_true("same: TRUE " %in% out)
-  expect_true(any(out %in% c("study: done ", "study: out of memory ")))
+  # Done on the threads it could start, out of memory on them, or refused
+  # up front because the storage of 64 study threads cannot be had.
+  expect_true(any(out %in% c("study: done ", "study: out of memory ") |
+                  grepl("^study: .*cannot obtain storage for ", out)))
   expect_identical(tail(out, 1), "after")
 })
