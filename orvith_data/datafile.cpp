@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string_view>
+
+#include "testcore/table_text.h"
 
 namespace orvith_data {
 namespace {
@@ -17,20 +20,9 @@ bool is_space(char c) {
 
 // A token for an error line: at most 40 characters, unprintable bytes escaped.
 std::string quoted(const char* p, std::size_t n) {
-  constexpr std::size_t kShown = 40;
   std::string out = "'";
-  for (std::size_t i = 0; i < n && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  if (n > kShown) out += "...";
-  return out + "'";
+  out += testcore::printable(std::string_view(p, n), "\\x%02X");
+  return out += "'";
 }
 
 }  // namespace

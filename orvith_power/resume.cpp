@@ -7,6 +7,7 @@
 
 #include "orvith_power/records.h"
 #include "orvith_power/report.h"
+#include "testcore/table_text.h"
 
 namespace orvith_power {
 namespace {
@@ -42,24 +43,8 @@ bool read_count(const std::string& text, int nsim, int& v) {
   return n <= nsim;
 }
 
-// A field of the file as a one-line message quotes it: a byte that is no
-// printable character as \xNN, a long field cut short.
-std::string shown(const std::string& field) {
-  constexpr std::size_t kLongest = 40;
-  std::string out;
-  for (std::size_t i = 0; i < field.size() && i < kLongest; ++i) {
-    const unsigned char c = static_cast<unsigned char>(field[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  if (field.size() > kLongest) out += "...";
-  return out;
-}
+// A field of the file as a one-line message quotes it.
+std::string shown(const std::string& field) { return testcore::printable(field, "\\x%02x"); }
 
 std::string row_text(const orvith::PowerRecord& r, std::int32_t seed) {
   std::string text = tsv_rows({&r, 1}, seed);
