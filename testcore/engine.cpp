@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "testcore/fast_parallel.h"
 #include "testcore/fast_statistic.h"
+#include "testcore/kernels.h"
 #include "testcore/fork_safety.h"
 #include "testcore/per_thread.h"
 #include "testcore/permtest.h"
@@ -112,20 +114,29 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, Stream& rng, const 
   return true;
 }
 
-// The plain statistics of the entries, for settle_near_ties: each
-// replicate's permutation replayed from the stream as it was before the
-// shuffles, then one task per (replicate, dimension) computing that
-// dimension's requested bandwidths of it, on every thread of the test. Each
-// bandwidth's plain value is computed apart from the others, so a subset of
-// them gives the values the reference gives.
+// The plain statistics of the entries, for settle_near_ties, on every
+// thread of the test and to the last bit of the reference (statistic.h):
+// each bandwidth's C1 is that of the series' own multiset whatever the
+// permutation, so it is computed once per test, on the first call that
+// needs it; each replicate's permutation is replayed from the stream as it
+// was before the shuffles; then blocks of rows of every (replicate,
+// dimension) are shared among the threads and folded in order.
 RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
                             const double* h, char Ker, int threads) {
-  return [&before_shuffles, &shapes, x, h, Ker, threads](const std::vector<TableEntry>& entries,
-                                                         std::vector<double>& values) {
+  struct Marginals {
+    std::vector<double> sorted;
+    std::vector<std::vector<double>> c1;  // by bandwidth, of x's own order; empty until needed
+  };
+  auto marginals = std::make_shared<Marginals>();
+  return [&before_shuffles, &shapes, x, h, Ker, threads, marginals](const std::vector<TableEntry>& entries,
+                                                                    std::vector<double>& values) {
     const int N = shapes.front().N, nh = shapes.front().Nh;
+    const Kernel ker = kernel_info(Ker)->kernel;
     struct Task {
       std::size_t first, count;  // entries[first .. first + count - 1]: one replicate, one dimension
       std::size_t perm;          // index into perms
+      Shape shape;               // the dimension's, with the entries' count of bandwidths
+      std::vector<double> v, r;  // the entries' scales; rows of pair sums
     };
     std::vector<Task> tasks;
     std::vector<int> replicates;
@@ -136,9 +147,31 @@ RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Sha
           entries[tasks.back().first].column / nh == e.column / nh) {
         ++tasks.back().count;
       } else {
-        tasks.push_back({i, 1, replicates.size() - 1});
+        tasks.push_back({i, 1, replicates.size() - 1, shapes[static_cast<std::size_t>(e.column / nh)], {}, {}});
       }
     }
+
+    Marginals& m = *marginals;
+    if (m.sorted.empty()) {
+      m.sorted.assign(x, x + N);
+      std::sort(m.sorted.begin(), m.sorted.end());
+      m.c1.resize(static_cast<std::size_t>(nh));
+    }
+    std::vector<int> missing;
+    for (const TableEntry& e : entries) {
+      const int k = e.column % nh;
+      if (m.c1[k].empty() && std::find(missing.begin(), missing.end(), k) == missing.end()) missing.push_back(k);
+    }
+    const int rows_per_block = std::max(1, (1 << 16) / std::max(N, 1));
+    const long long blocks = (N + rows_per_block - 1) / rows_per_block;
+    for (int k : missing) m.c1[k].resize(static_cast<std::size_t>(N));
+    fast::parallel_tasks(static_cast<long long>(missing.size()) * blocks, threads, [&](long long t, int) {
+      const int k = missing[static_cast<std::size_t>(t / blocks)];
+      const int t0 = static_cast<int>(t % blocks) * rows_per_block;
+      double v = kernel_scale(ker, h[k]);
+      marginal_rows(ker, x, m.sorted.data(), N, &v, 1, t0, std::min(N, t0 + rows_per_block), m.c1[k].data());
+    });
+
     std::vector<std::int32_t> perms(replicates.size() * static_cast<std::size_t>(N));
     {
       Stream replay = before_shuffles;
@@ -155,17 +188,39 @@ RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Sha
         }
       }
     }
-    const ShapedStatisticFn plain = shaped_statistic_for(Ker);
+
+    std::vector<double> y(perms.size());
+    for (std::size_t i = 0; i < perms.size(); ++i) y[i] = x[perms[i]];
+    struct Block {
+      std::size_t task;
+      int i0, i1;
+    };
+    std::vector<Block> work;
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+      Task& task = tasks[t];
+      task.shape.Nh = static_cast<int>(task.count);
+      task.v.resize(task.count);
+      for (std::size_t i = 0; i < task.count; ++i) task.v[i] = kernel_scale(ker, h[entries[task.first + i].column % nh]);
+      const int nvec = used_vectors(task.shape);
+      task.r.resize(static_cast<std::size_t>(nvec) * task.count);
+      const int rows = std::max(1, static_cast<int>((1 << 16) / (static_cast<std::size_t>(nvec) * task.count + 1)));
+      for (int i0 = 0; i0 < nvec; i0 += rows) work.push_back({t, i0, std::min(nvec, i0 + rows)});
+    }
+    fast::parallel_tasks(static_cast<long long>(work.size()), threads, [&](long long w, int) {
+      const Block& b = work[static_cast<std::size_t>(w)];
+      Task& task = tasks[b.task];
+      pair_rows(ker, y.data() + task.perm * N, task.shape, task.v.data(), b.i0, b.i1,
+                task.r.data() + static_cast<std::size_t>(b.i0) * task.count);
+    });
     fast::parallel_tasks(static_cast<long long>(tasks.size()), threads, [&](long long t, int) {
       const Task& task = tasks[static_cast<std::size_t>(t)];
       const std::int32_t* perm = perms.data() + task.perm * N;
-      std::vector<double> y(static_cast<std::size_t>(N)), hs(task.count), q(task.count);
-      for (int i = 0; i < N; ++i) y[i] = x[perm[i]];
-      for (std::size_t i = 0; i < task.count; ++i) hs[i] = h[entries[task.first + i].column % nh];
-      Shape one = shapes[static_cast<std::size_t>(entries[task.first].column / nh)];
-      one.Nh = static_cast<int>(task.count);
-      plain(q.data(), y.data(), one, hs.data());
-      std::copy(q.begin(), q.end(), values.begin() + static_cast<std::ptrdiff_t>(task.first));
+      std::vector<double> c1(task.count * static_cast<std::size_t>(N));
+      for (std::size_t i = 0; i < task.count; ++i) {
+        const std::vector<double>& of_x = m.c1[entries[task.first + i].column % nh];
+        for (int s = 0; s < N; ++s) c1[i * N + s] = of_x[perm[s]];
+      }
+      fold_rows(task.r.data(), c1.data(), task.shape, values.data() + task.first);
     });
   };
 }

@@ -7,9 +7,8 @@
 // dimension at one bandwidth) into ties (ties.h), and the groups must be
 // those of the plain statistic. A fast statistic f differs from the plain
 // value p of the same entry by rounding, f = p + c + e: c is common to the
-// column (long sums of equal kernel values round alike in every replicate;
-// several tolerances on series with many ties) and the e of one column lie
-// within an interval of width `spread`. Differences of fast values are
+// column (long sums of equal kernel values round alike in every replicate)
+// and the e of one column lie within an interval of width `spread`. Differences of fast values are
 // thus those of plain values up to spread.
 //
 // Every entry stands for an interval holding its plain value: the plain
@@ -47,11 +46,13 @@ struct TableEntry {
 // sorted by replicate, then column, without repeats.
 using RecomputeFn = std::function<void(const std::vector<TableEntry>& entries, std::vector<double>& values)>;
 
-// The fast engine's spread of e within a column, in tie tolerances: half
-// as much again as the widest measured, 1.05 (the Cauchy kernel on a series
-// of 5000 counts from 0 to 3 under the rank transform; 0.9 at 20000 values
-// with the Gaussian kernel, below 0.05 on continuous series).
-inline constexpr double kFastSpread = 1.5;
+// The fast engine's spread of e within a column, in tie tolerances: four
+// times the widest measured by bench/settle_spread (0.025, 100 values of
+// Poisson counts; below 0.01 from 1500 values on), on series with and
+// without ties, every kernel, transform, embedding dimension, path and
+// instruction set. The plain statistic sums row by row, so most of e is the
+// fast engine's own rounding.
+inline constexpr double kFastSpread = 0.1;
 
 void settle_near_ties(double* Q, int B, int cols, double tol, double spread, const RecomputeFn& recompute);
 

@@ -1,102 +1,114 @@
 // statistic.cpp: see statistic.h.
 #include "testcore/statistic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include "testcore/kernels.h"
 #include "testcore/settings.h"
 
 namespace testcore {
 namespace {
 
-// C1[k*N + t] = (1/N) sum_j K_k(x[t] - x[j]), j = t included.
-template <class Kernel>
-void marginal_averages(std::vector<double>& C1, const double* x, int n, int Nh, const double* v,
-                       Kernel kernel) {
-  C1.assign(static_cast<std::size_t>(Nh) * n, 0.0);
-  for (int t = 0; t < n; ++t) {
-    for (int j = 0; j < n; ++j) {
-      const double d = x[t] - x[j];
-      for (int k = 0; k < Nh; ++k) C1[static_cast<std::size_t>(k) * n + t] += kernel(d, v[k]) / n;
-    }
+// The kernel of one coordinate difference at scale v.
+inline double marginal_kernel(Kernel ker, double d, double v) {
+  switch (ker) {
+    case Kernel::gauss: return std::exp(-(d * d) / v);
+    case Kernel::doubexp: return std::exp(-std::fabs(d) / v);
+    case Kernel::cauchy: return 1.0 / (d * d / v + 1.0);
   }
-}
-
-// Subtracts the cross term of delay vector i: Q[k] -= 2 prod_l C1[k][i+lL] / Nvec.
-void subtract_cross(double* Q, const std::vector<double>& C1, const Shape& sh, int i, int nvec) {
-  const int n = sh.N;
-  for (int k = 0; k < sh.Nh; ++k) {
-    double w = 1.0;
-    for (int l = 0; l < sh.M; ++l) w *= C1[static_cast<std::size_t>(k) * n + i + l * sh.L];
-    Q[k] = Q[k] - 2.0 * w / nvec;
-  }
+  return 0.0;
 }
 
 // Gaussian and double exponential: one bandwidth-free coordinate sum per
-// pair, then one exponential per bandwidth.
-template <class Distance>
-int sqdist_exp(double* Q, const double* x, const Shape& sh, const double* h, Kernel ker,
-               Distance distance) {
-  const int n = sh.N, M = sh.M, L = sh.L, Nh = sh.Nh;  // Nvec: used_vectors(sh)
-  std::vector<double> v(static_cast<std::size_t>(Nh));
-  for (int k = 0; k < Nh; ++k) {
-    v[k] = kernel_scale(ker, h[k]);
-    Q[k] = 0.0;
-  }
-  std::vector<double> C1;
-  marginal_averages(C1, x, n, Nh, v.data(),
-                    [&](double d, double vk) { return std::exp(-distance(d) / vk); });
-  const int nvec = used_vectors(sh);
-  const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
-  for (int i = 0; i < nvec; ++i) {
+// pair, then one exponential per bandwidth; Cauchy: a product of factors.
+template <Kernel ker>
+void pair_rows_of(const double* x, const Shape& sh, const double* v, int i0, int i1, double* r) {
+  const int M = sh.M, L = sh.L, Nh = sh.Nh, nvec = used_vectors(sh);
+  std::vector<double> u(static_cast<std::size_t>(Nh));
+  for (int i = i0; i < i1; ++i) {
+    double* ri = r + static_cast<std::size_t>(i - i0) * Nh;
+    std::fill(ri, ri + Nh, 0.0);
     for (int j = 0; j < nvec; ++j) {
-      double sum = 0.0;
-      for (int l = 0; l < M; ++l) sum += distance(x[i + l * L] - x[j + l * L]);
-      for (int k = 0; k < Nh; ++k) Q[k] += std::exp(-sum / v[k]) / nvec2;
+      if constexpr (ker == Kernel::cauchy) {
+        std::fill(u.begin(), u.end(), 1.0);
+        for (int l = 0; l < M; ++l) {
+          const double d = x[i + l * L] - x[j + l * L];
+          for (int k = 0; k < Nh; ++k) u[k] = u[k] * (1.0 / (d * d / v[k] + 1.0));
+        }
+        for (int k = 0; k < Nh; ++k) ri[k] += u[k];
+      } else {
+        double sum = 0.0;
+        for (int l = 0; l < M; ++l) {
+          const double d = x[i + l * L] - x[j + l * L];
+          sum += ker == Kernel::gauss ? d * d : std::fabs(d);
+        }
+        for (int k = 0; k < Nh; ++k) ri[k] += std::exp(-sum / v[k]);
+      }
     }
-    subtract_cross(Q, C1, sh, i, nvec);
   }
-  return 0;
 }
 
 }  // namespace
 
-int sqdist_gauss(double* Q, const double* x, const Shape& shape, const double* h) {
-  return sqdist_exp(Q, x, shape, h, Kernel::gauss, [](double d) { return d * d; });
+void kernel_scales(Kernel ker, const double* h, int nh, double* v) {
+  for (int k = 0; k < nh; ++k) v[k] = kernel_scale(ker, h[k]);
 }
 
-int sqdist_doubexp(double* Q, const double* x, const Shape& shape, const double* h) {
-  return sqdist_exp(Q, x, shape, h, Kernel::doubexp, [](double d) { return std::fabs(d); });
-}
-
-int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* h) {
-  const int N = shape.N, M = shape.M, L = shape.L, Nh = shape.Nh;
-  std::vector<double> v(static_cast<std::size_t>(Nh)), u(static_cast<std::size_t>(Nh));
-  for (int k = 0; k < Nh; ++k) {
-    v[k] = kernel_scale(Kernel::cauchy, h[k]);
-    Q[k] = 0.0;
-  }
-  std::vector<double> C1;
-  marginal_averages(C1, x, N, Nh, v.data(), [](double d, double vk) { return 1.0 / (d * d / vk + 1.0); });
-  const int nvec = used_vectors(shape);
-  const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
-  for (int i = 0; i < nvec; ++i) {
-    for (int j = 0; j < nvec; ++j) {
-      for (int k = 0; k < Nh; ++k) u[k] = 1.0;
-      for (int l = 0; l < M; ++l) {
-        const double d = x[i + l * L] - x[j + l * L];
-        for (int k = 0; k < Nh; ++k) {
-          const double factor = 1.0 / (d * d / v[k] + 1.0);
-          u[k] = u[k] * factor;
-        }
-      }
-      for (int k = 0; k < Nh; ++k) Q[k] += u[k] / nvec2;
+void marginal_rows(Kernel ker, const double* x, const double* sorted, int n, const double* v, int nh, int t0,
+                   int t1, double* C1) {
+  for (int t = t0; t < t1; ++t) {
+    for (int k = 0; k < nh; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < n; ++j) s += marginal_kernel(ker, x[t] - sorted[j], v[k]);
+      C1[static_cast<std::size_t>(k) * n + t] = s / n;
     }
-    subtract_cross(Q, C1, shape, i, nvec);
   }
+}
+
+void pair_rows(Kernel ker, const double* x, const Shape& shape, const double* v, int i0, int i1, double* r) {
+  switch (ker) {
+    case Kernel::gauss: return pair_rows_of<Kernel::gauss>(x, shape, v, i0, i1, r);
+    case Kernel::doubexp: return pair_rows_of<Kernel::doubexp>(x, shape, v, i0, i1, r);
+    case Kernel::cauchy: return pair_rows_of<Kernel::cauchy>(x, shape, v, i0, i1, r);
+  }
+}
+
+void fold_rows(const double* r, const double* C1, const Shape& sh, double* Q) {
+  const int n = sh.N, nvec = used_vectors(sh);
+  const double nvec2 = static_cast<double>(nvec) * static_cast<double>(nvec);
+  std::fill(Q, Q + sh.Nh, 0.0);
+  for (int i = 0; i < nvec; ++i) {
+    for (int k = 0; k < sh.Nh; ++k) {
+      double w = 1.0;
+      for (int l = 0; l < sh.M; ++l) w *= C1[static_cast<std::size_t>(k) * n + i + l * sh.L];
+      Q[k] = Q[k] + r[static_cast<std::size_t>(i) * sh.Nh + k] / nvec2;
+      Q[k] = Q[k] - 2.0 * w / nvec;
+    }
+  }
+}
+
+int plain_statistic(Kernel ker, double* Q, const double* x, const Shape& shape, const double* h) {
+  const int n = shape.N, nh = shape.Nh, nvec = used_vectors(shape);
+  std::vector<double> v(static_cast<std::size_t>(nh)), sorted(x, x + n),
+      C1(static_cast<std::size_t>(nh) * n), r(static_cast<std::size_t>(nh) * std::max(nvec, 0));
+  kernel_scales(ker, h, nh, v.data());
+  std::sort(sorted.begin(), sorted.end());
+  marginal_rows(ker, x, sorted.data(), n, v.data(), nh, 0, n, C1.data());
+  pair_rows(ker, x, shape, v.data(), 0, nvec, r.data());
+  fold_rows(r.data(), C1.data(), shape, Q);
   return 0;
+}
+
+int sqdist_gauss(double* Q, const double* x, const Shape& shape, const double* h) {
+  return plain_statistic(Kernel::gauss, Q, x, shape, h);
+}
+int sqdist_cauchy(double* Q, const double* x, const Shape& shape, const double* h) {
+  return plain_statistic(Kernel::cauchy, Q, x, shape, h);
+}
+int sqdist_doubexp(double* Q, const double* x, const Shape& shape, const double* h) {
+  return plain_statistic(Kernel::doubexp, Q, x, shape, h);
 }
 
 int sqdist_gauss(double* Q, const double* x, int N, const double* h) {

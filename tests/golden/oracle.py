@@ -114,26 +114,32 @@ def statistic(ker, x, m, l, h):
         else:
             v = hk * hk
         K = (lambda d: 1.0 / (d * d / v + 1.0)) if ker == 'c' else (lambda d: pair(coord(d)))
+        # C1 sums over the values in ascending order, J row by row.
+        ordered = sorted(x)
         c1 = [0.0] * n
         for t in range(n):
+            c = 0.0
             for j in range(n):
-                c1[t] += K(x[t] - x[j]) / n
+                c += K(x[t] - ordered[j])
+            c1[t] = c / n
         q, nv2 = 0.0, float(nvec) * float(nvec)
         for i in range(nvec):
+            r = 0.0
             for j in range(nvec):
                 if ker == 'c':
                     u = 1.0
                     for c in range(m):
                         u = u * K(x[i + c * l] - x[j + c * l])
-                    q += u / nv2
+                    r += u
                 else:
                     s = 0.0
                     for c in range(m):
                         s += coord(x[i + c * l] - x[j + c * l])
-                    q += pair(s) / nv2
+                    r += pair(s)
             w = 1.0
             for c in range(m):
                 w *= c1[i + c * l]
+            q = q + r / nv2
             q = q - 2.0 * w / nvec
         out.append(q)
     return out
