@@ -1,10 +1,10 @@
 #!/bin/sh
 # settle_cost.sh BUILD_DIR FILE THREADS [RUNS [Ker]]: median seconds of a test
 # with and without settling the near-ties, runs interleaved, on CPUs 0 ..
-# THREADS-1, and their ratio.
+# THREADS-1 (or those CPUS names, e.g. CPUS=6-13), and their ratio.
 set -eu
 bin="$1/bin/settle_bench" file="$2" threads="$3" runs="${4:-5}" ker="${5:-g}"
-cpus="0-$((threads - 1))"
+cpus="${CPUS:-0-$((threads - 1))}"
 on="" off=""
 i=0
 while [ "$i" -lt "$runs" ]; do

@@ -1,8 +1,10 @@
 // settle_spread: how far the fast statistic lies from the plain one, in
 // tie tolerances, over series with and without ties, every kernel,
 // transform, path and instruction set: the measurement behind the settling's
-// kFastSpread (settle.h).
+// fast_spread (settle.h).
 //   settle_spread [N ...]   (default 100 400 1500)
+// The environment may narrow the cases: TARGETS=AVX3,AVX2 KINDS=normal,counts
+// TRANS=u,n MS=3 (comma lists), WORKERS=8 (threads).
 // For each case and column, over P permutations, e = fast - plain; prints
 // the widest spread max e - min e and the largest |mean e| (the column's
 // shared part), in tolerances, and the case where each was seen.
@@ -43,6 +45,12 @@ std::vector<double> series(const std::string& kind, int n, std::mt19937_64& g) {
   return x;
 }
 
+// Whether the environment variable's list (if set) names the item.
+bool wanted(const char* variable, const std::string& item) {
+  const char* list = std::getenv(variable);
+  return list == nullptr || ("," + std::string(list) + ",").find("," + item + ",") != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +79,9 @@ int main(int argc, char** argv) {
           for (char ker : {'g', 'c', 'd'})
             for (int M : {1, 2, 3, 5})
               for (auto grid : {std::pair{0.5, 2.0}, std::pair{0.01, 100.0}})
-                cases.push_back({n, kind, trans, ker, M, grid});
+                if (wanted("KINDS", kind) && wanted("TRANS", std::string(1, trans)) &&
+                    wanted("MS", std::to_string(M)))
+                  cases.push_back({n, kind, trans, ker, M, grid});
     std::mutex mu;
     std::size_t next = 0;
     auto work = [&] {

@@ -229,7 +229,7 @@ void settle(const EngineOptions& opt, const Stream& before_shuffles, const std::
             const double* x, double* Q, const double* h, int B, char Ker, double tol, int threads) {
   if (!opt.settle_ties) return;
   const int cols = static_cast<int>(shapes.size()) * shapes.front().Nh;
-  settle_near_ties(Q, B, cols, tol, kFastSpread * tol, plain_recompute(before_shuffles, shapes, x, h, Ker, threads));
+  settle_near_ties(Q, B, cols, tol, fast_spread(shapes.front().N) * tol, plain_recompute(before_shuffles, shapes, x, h, Ker, threads));
 }
 
 }  // namespace

@@ -113,12 +113,14 @@ void settle_near_ties(double* Q, int B, int cols, double tol, double spread, con
   }
 }
 
-bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol) {
+double fast_spread(int n) { return 0.1 * std::cbrt(100.0 / std::max(n, 100)); }
+
+bool gap_near_tolerance(const double* q, std::size_t stride, int B, double tol, int n) {
   std::vector<double> col;
   for (int b = 0; b < B; ++b)
     if (!std::isnan(q[static_cast<std::size_t>(b) * stride])) col.push_back(q[static_cast<std::size_t>(b) * stride]);
   std::sort(col.begin(), col.end());
-  const double spread = kFastSpread * tol;
+  const double spread = fast_spread(n) * tol;
   for (std::size_t i = 1; i < col.size(); ++i) {
     const double gap = col[i] - col[i - 1];  // NaN between equal infinities: not near
     if (gap > tol - spread && gap <= tol + spread) return true;

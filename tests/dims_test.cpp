@@ -268,7 +268,7 @@ TEST(SeveralDimensions, GapsNearTheTieToleranceTieAsInTheReference) {
   const std::vector<double> h = grid(3, kDefaultHmin, kDefaultHmax);
   const std::vector<int> dims = {1, 2};
   const Outcome ref = run_dims(true, 1, x, dims, 1, h, 8, 'c', -1);
-  EXPECT_TRUE(gap_near_tolerance(ref.Q.data() + 4, 6, 8, dims_tie_tolerance(Shape{64, 2, 1, 3}, dims)));
+  EXPECT_TRUE(gap_near_tolerance(ref.Q.data() + 4, 6, 8, dims_tie_tolerance(Shape{64, 2, 1, 3}, dims), 64));
   for (int threads : {1, 2}) {
     const Outcome fast = run_dims(false, threads, x, dims, 1, h, 8, 'c', -1);
     EXPECT_EQ(fast.pval, ref.pval);

@@ -181,7 +181,7 @@ TEST(RunPermtest, GapsNearTheTieToleranceTieAsInTheReference) {
   makegrid(h.data(), 3, kDefaultHmin, kDefaultHmax);
   const Stream start;
   const Outcome ref = run(true, 1, start, x, h, 8, 'c');
-  EXPECT_TRUE(gap_near_tolerance(ref.Q.data() + 1, 3, 8, tie_tolerance(64, 2, 1)));  // the case holds one
+  EXPECT_TRUE(gap_near_tolerance(ref.Q.data() + 1, 3, 8, tie_tolerance(64, 2, 1), 64));  // the case holds one
   for (int threads : {1, 2}) expect_same_results(run(false, threads, start, x, h, 8, 'c'), ref, "outlier");
 }
 
