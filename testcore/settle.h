@@ -52,8 +52,8 @@ using RecomputeFn = std::function<void(const std::vector<TableEntry>& entries, s
 // tolerance grows as n and the rounding more slowly: the widest spreads
 // measured by bench/settle_spread, on series with and without ties, every
 // kernel, transform, embedding dimension, path and instruction set, are
-// 0.025 at 100 values (Poisson counts), 0.009 at 1500, and below 0.001
-// from 5000 on, a quarter or less of this bound. The plain statistic sums
+// 0.025 at 100 values (Poisson counts), 0.009 at 1500 and 0.002 at 5000,
+// a quarter or less of this bound. The plain statistic sums
 // row by row, so most of e is the fast engine's own rounding.
 double fast_spread(int n);
 

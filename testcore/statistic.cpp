@@ -26,30 +26,33 @@ inline double marginal_kernel(Kernel ker, double d, double v) {
 template <Kernel ker>
 void pair_rows_of(const double* x, const Shape& sh, const double* v, int i0, int i1, double* r) {
   const int M = sh.M, L = sh.L, Nh = sh.Nh, nvec = used_vectors(sh);
-  // Sums and factors in scratch of this call's own, written to r once per
-  // row: threads that fill neighbouring rows of r then share no cache line
-  // while they sum.
-  std::vector<double> sum_of(static_cast<std::size_t>(Nh)), u(static_cast<std::size_t>(Nh));
+  // Up to kChunk bandwidths at a time, summed on the stack and written to r
+  // once per row: threads that fill neighbouring rows of r then share no
+  // cache line while they sum.
+  constexpr int kChunk = 8;
   for (int i = i0; i < i1; ++i) {
-    std::fill(sum_of.begin(), sum_of.end(), 0.0);
-    for (int j = 0; j < nvec; ++j) {
-      if constexpr (ker == Kernel::cauchy) {
-        std::fill(u.begin(), u.end(), 1.0);
-        for (int l = 0; l < M; ++l) {
-          const double d = x[i + l * L] - x[j + l * L];
-          for (int k = 0; k < Nh; ++k) u[k] = u[k] * (1.0 / (d * d / v[k] + 1.0));
+    for (int k0 = 0; k0 < Nh; k0 += kChunk) {
+      const int nk = std::min(kChunk, Nh - k0);
+      double sum_of[kChunk] = {}, u[kChunk];
+      for (int j = 0; j < nvec; ++j) {
+        if constexpr (ker == Kernel::cauchy) {
+          std::fill(u, u + nk, 1.0);
+          for (int l = 0; l < M; ++l) {
+            const double d = x[i + l * L] - x[j + l * L];
+            for (int k = 0; k < nk; ++k) u[k] = u[k] * (1.0 / (d * d / v[k0 + k] + 1.0));
+          }
+          for (int k = 0; k < nk; ++k) sum_of[k] += u[k];
+        } else {
+          double sum = 0.0;
+          for (int l = 0; l < M; ++l) {
+            const double d = x[i + l * L] - x[j + l * L];
+            sum += ker == Kernel::gauss ? d * d : std::fabs(d);
+          }
+          for (int k = 0; k < nk; ++k) sum_of[k] += std::exp(-sum / v[k0 + k]);
         }
-        for (int k = 0; k < Nh; ++k) sum_of[k] += u[k];
-      } else {
-        double sum = 0.0;
-        for (int l = 0; l < M; ++l) {
-          const double d = x[i + l * L] - x[j + l * L];
-          sum += ker == Kernel::gauss ? d * d : std::fabs(d);
-        }
-        for (int k = 0; k < Nh; ++k) sum_of[k] += std::exp(-sum / v[k]);
       }
+      std::copy(sum_of, sum_of + nk, r + static_cast<std::size_t>(i - i0) * Nh + k0);
     }
-    std::copy(sum_of.begin(), sum_of.end(), r + static_cast<std::size_t>(i - i0) * Nh);
   }
 }
 
