@@ -27,14 +27,14 @@ while [ ${#todo[@]} -gt 0 ]; do
   unset 'todo[-1]'
   [ -n "${seen[$f]:-}" ] && continue
   seen[$f]=1
-  # Project includes are written from the repository root: "testcore/rng.h".
+  # Project includes are written from the repository root: "orvith/plain/rng.h".
   while IFS= read -r inc; do
     [ -f "$root/$inc" ] || continue
     todo+=("$inc")
     case $inc in
       *.h)
         [ -f "$root/${inc%.h}.cpp" ] && todo+=("${inc%.h}.cpp")
-        # One file per instruction set: testcore/fast_kernels_avx2.cpp, ...
+        # One file per instruction set: orvith/engine/fast_kernels_avx2.cpp, ...
         for v in "$root/${inc%.h}"_*.cpp; do todo+=("${v#"$root"/}"); done ;;
     esac
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$root/$f")

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "testcore/settings.h"
+#include "orvith/plain/settings.h"
 
 using namespace testcore;
 

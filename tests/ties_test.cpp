@@ -7,15 +7,20 @@
 #include <cmath>
 #include <vector>
 
-#include "testcore/permtest.h"
-#include "testcore/pvalues_fast.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/ties.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/engine/fast_pvalues.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/ties.h"
 
 using namespace testcore;
 
 namespace {
+
+// The shape of the case being run: a case sets M, L and Nh, and each call
+// passes shape_of(its length).
+int M = 1, L = 1, Nh = 1;
+Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
 
 TEST(TieGroups, ChainsNeighboursWithinTheToleranceFromTheTop) {
   const double tol = 0.25;  // values and gaps exact in binary
