@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "orvith/orvith.h"
 #include "orvith/support/thread_pool.h"
 
 namespace testcore {
@@ -135,7 +136,7 @@ int answer_common_options(const CommandLine& cl, const char* program, const char
   if (cl.help)
     std::fputs(usage, stdout);
   else
-    std::printf("%s %s\n", program, ORVITH_VERSION);
+    std::printf("%s %s\n", program, orvith::version());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a full disk or a closed pipe
     const int err = errno;
     std::fprintf(stderr, "%s: cannot write standard output%s%s\n", program, err != 0 ? ": " : "",

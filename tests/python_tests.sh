@@ -19,3 +19,8 @@ rm -rf "$work" && mkdir -p "$work"
 # Any non-zero status fails, 5 (no tests collected) included.
 cd "$work"
 ORVITH_DATA=$data "$work/venv/bin/python" -P -m pytest -q -p no:cacheprovider "$src/python/tests"
+# The package's metadata carries the library's version, the project's one.
+"$work/venv/bin/python" -P -c '
+import importlib.metadata, orvith
+meta = importlib.metadata.version("orvith")
+assert meta == orvith.__version__, (meta, orvith.__version__)'
