@@ -13,10 +13,8 @@ using namespace testcore;
 
 namespace {
 
-// The shape of the case being run: a case sets M, L and Nh, and each call
-// passes shape_of(its length).
-int M = 1, L = 1, Nh = 1;
-Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
+// The number of bandwidths of the case being run.
+int Nh = 1;
 
 struct Case {
   int B, nh;

@@ -9,9 +9,12 @@
 
 #include <cmath>
 
+#include "orvith/orvith.h"
+
 namespace testcore {
 
-enum class Kernel { gauss, cauchy, doubexp };
+// The public enum itself, so that a kernel is one type in every layer.
+using Kernel = orvith::Kernel;
 
 struct KernelInfo {
   char letter;       // Ker on the command line
