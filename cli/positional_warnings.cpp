@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/positional_reading.h"
 #include "orvith/plain/settings.h"
 
 namespace testcore {

@@ -22,6 +22,7 @@
 
 #include "orvith_data/datafile.h"
 #include "cli/command_line.h"
+#include "cli/positional_reading.h"
 #include "orvith/plain/settings.h"
 
 namespace orvith_data {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "orvith/power/processes.h"
+#include "cli/positional_reading.h"
 #include "orvith/plain/settings.h"
 
 namespace orvith_power {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/positional_reading.h"
 #include "orvith/plain/settings.h"
 
 using namespace testcore;

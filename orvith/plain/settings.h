@@ -1,9 +1,6 @@
-// settings.h: the test's settings, their defaults, how an argument is read,
-// the checks made at start-up, and the bandwidth grid.
+// settings.h: the test's settings, their defaults, the checks made at
+// start-up, and the bandwidth grid.
 //   void makegrid(double* h, int Nh, double hmin, double hmax);
-//   int  read_int(const char* arg);    leading decimal integer, else 0
-//   double read_real(const char* arg); leading decimal number, else 0.0
-//   char read_trans(const char* arg);  the character of the low 8 bits
 // A test's sizes travel with it as a Shape: nothing here is process-wide,
 // so tests of different shapes can run at once.
 #pragma once
@@ -50,10 +47,6 @@ struct TestSettings {
   double hmin = kDefaultHmin;
   double hmax = kDefaultHmax;
 };
-
-int read_int(const char* arg);
-double read_real(const char* arg);
-char read_trans(const char* arg);
 
 // The first problem with settings outside the ranges the test is defined
 // on, as a phrase for an error line ("M must be ..."), or "" if none. The
