@@ -14,6 +14,8 @@ if [ -z "$py" ] || ! "$py" -c 'import venv, pytest' 2>/dev/null; then
   exit 77
 fi
 rm -rf "$work" && mkdir -p "$work"
+# pip's build of the library runs beside other tests: a few jobs, not all.
+export ORVITH_BUILD_JOBS=${ORVITH_BUILD_JOBS:-4}
 "$py" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install -q --disable-pip-version-check --no-build-isolation --no-deps "$src/python"
 # Any non-zero status fails, 5 (no tests collected) included.
