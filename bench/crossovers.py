@@ -7,7 +7,7 @@ Runs BUILD_DIR/bin/path_bench (one replicate, M = 3, L = 1, Nh = 5, one
 thread) with each path forced and with the plan's own choice, and prints per
 kernel and length the time of each path, the fastest, and the path the plan
 chose with its cost against the fastest. The plan's thresholds
-(testcore/fast_statistic.h) are meant to sit where the fastest path changes
+(orvith/engine/fast_statistic.h) are meant to sit where the fastest path changes
 on both instruction sets; a choice more than 10% off the fastest is flagged.
 """
 import argparse

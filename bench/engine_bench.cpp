@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/fast_kernels.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
+#include "orvith/engine/engine.h"
+#include "orvith/engine/fast_kernels.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
 
 namespace {
 
@@ -41,11 +41,10 @@ const bool kContext = [] {
 
 struct Setup {
   std::vector<double> x, x1, h, Q, pval, T;
+  testcore::Shape shape;
   explicit Setup(int n, int B = kB, int m = 3, int l = 1)
-      : x(n), x1(n), h(5), Q(static_cast<std::size_t>(B) * 5), pval(static_cast<std::size_t>(B) * 5), T(B) {
-    testcore::M = m;
-    testcore::L = l;
-    testcore::Nh = 5;
+      : x(n), x1(n), h(5), Q(static_cast<std::size_t>(B) * 5), pval(static_cast<std::size_t>(B) * 5), T(B),
+        shape{.N = n, .M = m, .L = l, .Nh = 5} {
     testcore::Stream rng;
     for (double& v : x) v = testcore::gasdev(rng);
     testcore::makegrid(h.data(), 5, 0.5, 2.0);
@@ -60,7 +59,7 @@ void BM_permtest(benchmark::State& state, bool reference, char Ker) {
   const testcore::EngineOptions opt{reference, 1};
   for (auto _ : state) {
     testcore::Stream rng;
-    const double p = testcore::run_permtest(opt, rng, s.x.data(), n, s.x1.data(), s.Q.data(),
+    const double p = testcore::run_permtest(opt, s.shape, rng, s.x.data(), s.x1.data(), s.Q.data(),
                                             s.pval.data(), s.T.data(), s.h.data(), B, Ker);
     benchmark::DoNotOptimize(p);
   }
@@ -71,9 +70,9 @@ void BM_statistic(benchmark::State& state, bool reference, char Ker) {
   Setup s(n);
   for (auto _ : state) {
     if (reference) {
-      testcore::statistic_for(Ker)(s.Q.data(), s.x.data(), n, s.h.data());
+      testcore::shaped_statistic_for(Ker)(s.Q.data(), s.x.data(), s.shape, s.h.data());
     } else {
-      testcore::fast::fast_sqdist(Ker, s.Q.data(), s.x.data(), n, s.h.data());
+      testcore::fast::fast_sqdist(Ker, s.Q.data(), s.x.data(), s.shape, s.h.data());
     }
     benchmark::DoNotOptimize(s.Q.data());
   }
@@ -85,7 +84,7 @@ void BM_replicate(benchmark::State& state, char Ker) {
   testcore::fast::Kernel ker;
   testcore::fast::kernel_of(Ker, ker);
   testcore::fast::Plan plan;
-  testcore::fast::make_plan(plan, ker, s.x.data(), testcore::current_shape(n), s.h.data(), testcore::fast::Path::automatic, 1);
+  testcore::fast::make_plan(plan, ker, s.x.data(), s.shape, s.h.data(), testcore::fast::Path::automatic, 1);
   // A few dozen permutations in turn, so that no one permutation's offsets
   // and table lines stay in cache from one iteration to the next.
   constexpr int kPerms = 64;

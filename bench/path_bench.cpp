@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "testcore/fast_kernels.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
+#include "orvith/engine/fast_kernels.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/transforms.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/transforms.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

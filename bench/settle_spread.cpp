@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "testcore/fast_kernels.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
-#include "testcore/ties.h"
-#include "testcore/transforms.h"
+#include "orvith/engine/fast_kernels.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
+#include "orvith/plain/ties.h"
+#include "orvith/plain/transforms.h"
 
 namespace {
 

@@ -3,23 +3,21 @@
 
 #include <vector>
 
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
 
 namespace {
 
-void BM_sqdist(benchmark::State& state, testcore::StatisticFn fn) {
+void BM_sqdist(benchmark::State& state, testcore::ShapedStatisticFn fn) {
   const int n = static_cast<int>(state.range(0));
-  testcore::M = 3;
-  testcore::L = 1;
-  testcore::Nh = 5;
+  const testcore::Shape shape{.N = n, .M = 3, .L = 1, .Nh = 5};
   testcore::Stream rng;
   std::vector<double> x(n), h(5), Q(5);
   for (double& v : x) v = testcore::gasdev(rng);
   testcore::makegrid(h.data(), 5, 0.5, 2.0);
   for (auto _ : state) {
-    fn(Q.data(), x.data(), n, h.data());
+    fn(Q.data(), x.data(), shape, h.data());
     benchmark::DoNotOptimize(Q.data());
   }
 }

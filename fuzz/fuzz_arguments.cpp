@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "testcore/cli.h"
-#include "testcore/settings.h"
+#include "cli/command_line.h"
+#include "cli/positional_reading.h"
+#include "orvith/plain/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words(1, "prog");

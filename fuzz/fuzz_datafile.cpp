@@ -13,8 +13,8 @@
 
 #include "orvith/options.h"
 #include "orvith_data/datafile.h"
-#include "testcore/engine.h"
-#include "testcore/settings.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/settings.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // the program reports it and stops
   }
   const int n = static_cast<int>(x.size());
-  testcore::apply(s);
-  testcore::N = n;
+  const testcore::Shape shape{.N = n, .M = s.M, .L = s.L, .Nh = s.Nh};
   std::vector<double> h(s.Nh);
   testcore::makegrid(h.data(), s.Nh, s.hmin, s.hmax);
   // The reference engine, then the fast one on one and on two threads, each
@@ -72,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.Q.resize(s.B * s.Nh);
     r.pval.resize(s.B * s.Nh);
     r.T.resize(s.B);
-    r.p = testcore::run_permtest(engines[e], r.rng, x.data(), n, r.x1.data(), r.Q.data(),
+    r.p = testcore::run_permtest(engines[e], shape, r.rng, x.data(), r.x1.data(), r.Q.data(),
                                  r.pval.data(), r.T.data(), h.data(), s.B, s.Ker);
     if (!(r.p > 0 && r.p <= 1) || std::fabs(r.p * s.B - std::round(r.p * s.B)) > 1e-9)
       fault("an overall p-value that is not a multiple of 1/B in (0, 1]");

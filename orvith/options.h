@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "orvith/orvith.h"
-#include "testcore/settings.h"
+#include "orvith/plain/settings.h"
 
 namespace orvith::detail {
 

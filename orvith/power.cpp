@@ -1,5 +1,5 @@
 // power.cpp: orvith::power, the power study as a library call; see orvith.h.
-// The study itself is orvith_power's (orvith_power/study.h); this file
+// The study itself is orvith_power's (orvith/power/study.h); this file
 // turns the options into its settings, checks them, and turns its counts
 // into rows.
 #include <algorithm>
@@ -9,11 +9,11 @@
 
 #include "orvith/options.h"
 #include "orvith/orvith.h"
-#include "orvith_power/arguments.h"
-#include "orvith_power/records.h"
-#include "orvith_power/study.h"
-#include "testcore/settings.h"
-#include "testcore/storage.h"
+#include "orvith/power/checks.h"
+#include "orvith/power/records.h"
+#include "orvith/power/study.h"
+#include "orvith/plain/settings.h"
+#include "orvith/support/storage.h"
 
 namespace orvith {
 namespace {

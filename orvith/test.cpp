@@ -14,11 +14,11 @@
 
 #include "orvith/options.h"
 #include "orvith/orvith.h"
-#include "testcore/engine.h"
-#include "testcore/settings.h"
-#include "testcore/storage.h"
-#include "testcore/thread_pool.h"
-#include "testcore/transforms.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/settings.h"
+#include "orvith/support/storage.h"
+#include "orvith/support/thread_pool.h"
+#include "orvith/plain/transforms.h"
 
 namespace orvith {
 namespace {

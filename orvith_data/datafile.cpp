@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-#include "testcore/table_text.h"
+#include "cli/table_text.h"
 
 namespace orvith_data {
 namespace {

@@ -26,12 +26,12 @@
 #include "orvith_data/test_series.h"
 #include "orvith_data/usage.h"
 #include "orvith_data/warnings.h"
-#include "testcore/cli.h"
-#include "testcore/engine.h"
-#include "testcore/positional_warnings.h"
-#include "testcore/settings.h"
-#include "testcore/standard_streams.h"
-#include "testcore/storage.h"
+#include "cli/command_line.h"
+#include "orvith/engine/engine.h"
+#include "cli/positional_warnings.h"
+#include "orvith/plain/settings.h"
+#include "cli/standard_streams.h"
+#include "orvith/support/storage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 //   const std::vector<testcore::OptionSpec>& data_option_specs();
 //   DataOptions read_options(const testcore::CommandLine& cl);
 // Positional form (no setting given by name): FILE [M L Ker Trans B Nh
-// hmin hmax], read leniently by the rules of testcore/settings.h, exactly
+// hmin hmax], read leniently by the rules of orvith/plain/settings.h, exactly
 // as the program always has; one file.
 // Named form (any of --dim, --lag, --kernel, --transform, --reps,
 // --bandwidths, --hmin, --hmax given): every positional argument names a
@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "orvith_data/datafile.h"
-#include "testcore/cli.h"
-#include "testcore/settings.h"
+#include "cli/command_line.h"
+#include "cli/positional_reading.h"
+#include "orvith/plain/settings.h"
 
 namespace orvith_data {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "testcore/table_text.h"
+#include "cli/table_text.h"
 
 namespace orvith_data {
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "orvith_data/test_series.h"
-#include "testcore/settings.h"
+#include "orvith/plain/settings.h"
 
 namespace orvith_data {
 

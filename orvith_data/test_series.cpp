@@ -6,10 +6,10 @@
 #include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith_data/report.h"
-#include "testcore/permtest.h"
-#include "testcore/rng.h"
-#include "testcore/statistic.h"
-#include "testcore/transforms.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/statistic.h"
+#include "orvith/plain/transforms.h"
 
 namespace orvith_data {
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/settings.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/settings.h"
 
 namespace orvith_data {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "testcore/settings.h"
+#include "orvith/plain/settings.h"
 
 namespace orvith_data {
 

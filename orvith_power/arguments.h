@@ -1,10 +1,9 @@
 // arguments.h: the study's positional arguments, its list options and the
-// start-up checks.
+// lengths a --length list may hold (checks.h).
 //   StudySettings read_arguments(const std::vector<const char*>& arg);
 //   std::string   read_int_list(const std::string& text, int lo, int hi, bool ranges,
 //                               std::vector<int>& out);
 //   std::string   read_level_list(const std::string& text, std::vector<double>& out);
-//   std::string   check_study_settings(const StudySettings& s);
 // Positions: M L Ker Trans B Nsim Nh hmin hmax. An argument is read only
 // when present (a later one only with all earlier ones); integers by their
 // leading decimal integer, reals by their leading number, Ker by its first
@@ -15,16 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "orvith_power/study.h"
+#include "orvith/power/checks.h"
+#include "orvith/power/study.h"
 
 namespace orvith_power {
-
-// Models 11 to 13 test series of this length, the shortest of the study
-// with each process's own length.
-inline constexpr int kShortestTested = 20;
-// Tested lengths a --length list may hold.
-inline constexpr int kMinLength = 2;
-inline constexpr int kMaxLength = 100000000;
 
 StudySettings read_arguments(const std::vector<const char*>& arg);
 
@@ -37,12 +30,5 @@ std::string read_int_list(const std::string& text, int lo, int hi, bool ranges,
 // A comma-separated list of levels, decimal numbers in (0, 1]. Returns ""
 // or a phrase.
 std::string read_level_list(const std::string& text, std::vector<double>& out);
-
-// The first setting the study cannot run with, as a phrase for an error
-// line, or "" if none: those of testcore::check_settings, Nsim < 1,
-// processes outside 0..13, lengths outside [kMinLength, kMaxLength],
-// levels outside (0, 1], and an embedding (M - 1) L as long as the
-// shortest tested series or longer.
-std::string check_study_settings(const StudySettings& s);
 
 }  // namespace orvith_power

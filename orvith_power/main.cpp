@@ -25,13 +25,13 @@
 #include "orvith/orvith.h"
 #include "orvith_power/arguments.h"
 #include "orvith_power/output.h"
-#include "orvith_power/processes.h"
+#include "orvith/power/processes.h"
 #include "orvith_power/resume.h"
-#include "orvith_power/study.h"
+#include "orvith/power/study.h"
 #include "orvith_power/usage.h"
-#include "testcore/cli.h"
-#include "testcore/positional_warnings.h"
-#include "testcore/standard_streams.h"
+#include "cli/command_line.h"
+#include "cli/positional_warnings.h"
+#include "cli/standard_streams.h"
 
 #ifdef ORVITH_MPI
 #include <mpi.h>

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "orvith/orvith.h"
-#include "orvith_power/study.h"
-#include "testcore/engine.h"
+#include "orvith/power/study.h"
+#include "orvith/engine/engine.h"
 
 namespace orvith_power {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "testcore/table_text.h"
+#include "cli/table_text.h"
 
 namespace orvith_power {
 namespace {

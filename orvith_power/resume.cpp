@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "orvith_power/records.h"
+#include "orvith/power/records.h"
 #include "orvith_power/report.h"
-#include "testcore/table_text.h"
+#include "cli/table_text.h"
 
 namespace orvith_power {
 namespace {

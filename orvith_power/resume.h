@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "orvith_power/study.h"
+#include "orvith/power/study.h"
 
 namespace orvith_power {
 

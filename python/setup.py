@@ -3,6 +3,7 @@
 # sources one folder up. Nothing is downloaded.
 #   ORVITH_BUILD_JOBS  parallel compile jobs (default: all cores)
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -11,6 +12,9 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = Path(__file__).resolve().parent.parent
+# The one version of the project, its CMake project() line.
+VERSION = re.search(r"^project\(orvith VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text(),
+                    re.MULTILINE).group(1)
 
 
 class CMakeBuild(build_ext):
@@ -25,4 +29,4 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "--build", str(build), "--target", "_core", "-j", jobs], check=True)
 
 
-setup(ext_modules=[Extension("orvith._core", sources=[])], cmdclass={"build_ext": CMakeBuild})
+setup(version=VERSION, ext_modules=[Extension("orvith._core", sources=[])], cmdclass={"build_ext": CMakeBuild})

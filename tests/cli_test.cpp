@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testcore/cli.h"
+#include "cli/command_line.h"
 
 using testcore::CommandLine;
 using testcore::parse_command_line;

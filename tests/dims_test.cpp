@@ -10,15 +10,15 @@
 #include <tuple>
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/permtest.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
-#include "testcore/settle.h"
-#include "testcore/ties.h"
-#include "testcore/transforms.h"
+#include "orvith/engine/engine.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
+#include "orvith/engine/settle.h"
+#include "orvith/plain/ties.h"
+#include "orvith/plain/transforms.h"
 #include "tests/each_target.h"
 #include "tests/same_stream.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "testcore/fast_kernels.h"
+#include "orvith/engine/fast_kernels.h"
 
 // Runs f(target name) once per instruction set that is both compiled in and
 // run by this processor, with the kernels of that one, then restores the

@@ -10,19 +10,24 @@
 #include <thread>
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/permtest.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/settle.h"
-#include "testcore/thread_pool.h"
-#include "testcore/ties.h"
-#include "testcore/transforms.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/engine/settle.h"
+#include "orvith/support/thread_pool.h"
+#include "orvith/plain/ties.h"
+#include "orvith/plain/transforms.h"
 #include "tests/same_stream.h"
 
 using namespace testcore;
 
 namespace {
+
+// The shape of the case being run: a case sets M, L and Nh, and each call
+// passes shape_of(its length).
+int M = 1, L = 1, Nh = 1;
+Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
 
 struct Outcome {
   std::vector<double> x1, Q, pval, T;
@@ -41,9 +46,9 @@ Outcome run(bool reference, int threads, const Stream& start, const std::vector<
   r.pval.assign(r.Q.size(), 0.0);
   r.T.assign(B, 0.0);
   r.rng = start;
-  r.Tpval = reference ? permtest(r.rng, x.data(), n, r.x1.data(), r.Q.data(), r.pval.data(),
+  r.Tpval = reference ? permtest(r.rng, shape_of(n), x.data(), r.x1.data(), r.Q.data(), r.pval.data(),
                                  r.T.data(), h.data(), B, Ker)
-                      : run_permtest({false, threads, 0}, r.rng, x.data(), n, r.x1.data(), r.Q.data(),
+                      : run_permtest({false, threads, 0}, shape_of(n), r.rng, x.data(), r.x1.data(), r.Q.data(),
                                      r.pval.data(), r.T.data(), h.data(), B, Ker);
   return r;
 }

@@ -11,17 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "testcore/fast_cpu.h"
-#include "testcore/fast_kernels.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
+#include "orvith/engine/fast_cpu.h"
+#include "orvith/engine/fast_kernels.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
 #include "tests/each_target.h"
 
 using namespace testcore;
 
 namespace {
+
+// The shape of the case being run: a case sets M, L and Nh, and each call
+// passes shape_of(its length).
+int M = 1, L = 1, Nh = 1;
+Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
 
 double ulps(double a, double b) {
   if (a == b) return 0;
@@ -60,8 +65,8 @@ TEST(FastKernels, EveryInstructionSetAgreesWithTheReference) {
     for (char ker : {'g', 'c', 'd'})
       for (int n : {60, 320})
         for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct}) {
-          statistic_for(ker)(ref.data(), x.data(), n, h.data());
-          fast::fast_sqdist(ker, fast.data(), x.data(), n, h.data(), path, 3000);
+          shaped_statistic_for(ker)(ref.data(), x.data(), shape_of(n), h.data());
+          fast::fast_sqdist(ker, fast.data(), x.data(), shape_of(n), h.data(), path, 3000);
           for (int k = 0; k < 5; ++k)
             EXPECT_NEAR(fast[k], ref[k], 1e-12 * std::fabs(ref[k]))
                 << target << " Ker " << ker << " N " << n << " path " << static_cast<int>(path);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "testcore/fast_parallel.h"
+#include "orvith/engine/fast_parallel.h"
 
 using testcore::fast::parallel_tasks;
 

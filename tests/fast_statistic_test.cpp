@@ -10,16 +10,21 @@
 #include <utility>
 #include <vector>
 
-#include "testcore/fast_kernels.h"
-#include "testcore/fast_statistic.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
+#include "orvith/engine/fast_kernels.h"
+#include "orvith/engine/fast_statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
 #include "tests/each_target.h"
 
 using namespace testcore;
 
 namespace {
+
+// The shape of the case being run: a case sets M, L and Nh, and each call
+// passes shape_of(its length).
+int M = 1, L = 1, Nh = 1;
+Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
 
 struct Grid {
   int nh;
@@ -79,11 +84,11 @@ void expect_agreement(const Setting& s, const std::vector<double>& x, long long 
   const int n = static_cast<int>(x.size());
   std::vector<double> h(Nh), ref(Nh), fast(Nh);
   makegrid(h.data(), Nh, s.grid->hmin, s.grid->hmax);
-  statistic_for(s.ker)(ref.data(), x.data(), n, h.data());
+  shaped_statistic_for(s.ker)(ref.data(), x.data(), shape_of(n), h.data());
   for (const auto path : {fast::Path::table, fast::Path::root_table, fast::Path::direct}) {
     // (root_table falls back to the direct path where the grid has no roots layout)
     const char* name = path == fast::Path::table ? "table" : path == fast::Path::direct ? "direct" : "root table";
-    fast::fast_sqdist(s.ker, fast.data(), x.data(), n, h.data(), path, part_pairs);
+    fast::fast_sqdist(s.ker, fast.data(), x.data(), shape_of(n), h.data(), path, part_pairs);
     for (int k = 0; k < Nh; ++k) {
       const double tol = 1e-12 * term_size(s.ker, x, h[k], ref[k]);
       EXPECT_NEAR(fast[k], ref[k], tol) << describe(s, n, name) << " k " << k;
@@ -166,12 +171,12 @@ TEST(FastStatistic, CauchyOnWideRangesSharesDivisionsOnlyWhereProductsStayFinite
     makegrid(h.data(), Nh, kGrids[0].hmin, kGrids[0].hmax);
     // The agreement above is that of the sharing loop at 1e20 (where this
     // target has it) and of the rows loop at 1e80.
-    fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::direct, 1);
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), shape_of(300), h.data(), fast::Path::direct, 1);
     const bool shares = scale < 1e50 && fast::cauchy_diagonals_available(p.kernel_spec(), 3, 1);
     EXPECT_EQ(p.loop, shares ? fast::Loop::cauchy_diagonals : fast::Loop::pair_rows) << scale;
     // The table path forms its last bandwidth's window products on the fly
     // from the same denominators, so only where they stay finite.
-    fast::make_plan(p, fast::Kernel::cauchy, x.data(), current_shape(300), h.data(), fast::Path::table, 1);
+    fast::make_plan(p, fast::Kernel::cauchy, x.data(), shape_of(300), h.data(), fast::Path::table, 1);
     fast::KernelSpec trial = p.kernel_spec();
     trial.width = (Nh - 1) / static_cast<int>(fast::simd_lanes()) * static_cast<int>(fast::simd_lanes());
     trial.last_on_the_fly = true;
@@ -244,7 +249,7 @@ TEST(FastStatistic, HandCheckedRows) {
   for (const Row& r : rows)
     for (const auto path : {fast::Path::table, fast::Path::direct}) {
       double Q = 0;
-      fast::fast_sqdist(r.ker, &Q, x, 2, &h, path);
+      fast::fast_sqdist(r.ker, &Q, x, shape_of(2), &h, path);
       EXPECT_NEAR(Q, r.expected, 1e-15) << r.note;
     }
 }
@@ -259,14 +264,14 @@ TEST(FastStatistic, ExactRows) {
       M = 1;
       L = 1;
       const double one = 2.385;
-      fast::fast_sqdist(ker, Q, &one, 1, h, path);
+      fast::fast_sqdist(ker, Q, &one, shape_of(1), h, path);
       EXPECT_EQ(Q[0], -1.0) << ker;
       EXPECT_EQ(Q[1], -1.0) << ker;
       // Nvec = 0: nothing is added, a row of zeros.
       M = 3;
       L = 2;
       const double four[] = {2.385, -0.75, 1.5, 0.125};
-      fast::fast_sqdist(ker, Q, four, 4, h, path);
+      fast::fast_sqdist(ker, Q, four, shape_of(4), h, path);
       EXPECT_EQ(Q[0], 0.0) << ker;
       EXPECT_EQ(Q[1], 0.0) << ker;
     }
@@ -281,7 +286,7 @@ TEST(FastStatistic, ConstantSeriesGivesMinusOne) {
   const std::vector<double> x(40, 2.385);
   for (char ker : {'g', 'c', 'd'})
     for (const auto path : {fast::Path::table, fast::Path::direct}) {
-      fast::fast_sqdist(ker, Q.data(), x.data(), 40, h.data(), path);
+      fast::fast_sqdist(ker, Q.data(), x.data(), shape_of(40), h.data(), path);
       for (double q : Q) EXPECT_NEAR(q, -1.0, 1e-14) << ker;
     }
 }
@@ -302,7 +307,7 @@ TEST(FastStatistic, EqualSequencesFromDifferentPermutationsGiveEqualRows) {
       fast::Kernel ker;
       ASSERT_TRUE(fast::kernel_of(Ker, ker));
       fast::Plan p;
-      fast::make_plan(p, ker, x.data(), current_shape(10), h.data(), path, 1);
+      fast::make_plan(p, ker, x.data(), shape_of(10), h.data(), path, 1);
       std::vector<double> sa(2 * p.nhp), sb(2 * p.nhp), qa(5), qb(5);
       fast::Scratch s;
       ASSERT_EQ(p.parts, 1);

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "testcore/engine.h"
-#include "testcore/fork_safety.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
+#include "orvith/engine/engine.h"
+#include "orvith/support/fork_safety.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
 
 using namespace testcore;
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "orvith/orvith.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
-#include "testcore/transforms.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
+#include "orvith/plain/transforms.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(OrvithTest, StatisticIsTheObservedSeriesRow) {
     Kernel kernel;
     Transform transform;
     char trans;
-    int (*sqdist)(double*, const double*, int, const double*);
+    testcore::ShapedStatisticFn sqdist;
   };
   const Case cases[] = {{Kernel::gauss, Transform::normalise, 'n', testcore::sqdist_gauss},
                         {Kernel::cauchy, Transform::cauchy, 'c', testcore::sqdist_cauchy},
@@ -64,8 +64,7 @@ TEST(OrvithTest, StatisticIsTheObservedSeriesRow) {
     std::vector<double> t = x, h(4), q(4);
     testcore::transform(c.trans, t.data(), 60);
     testcore::makegrid(h.data(), 4, 0.3, 1.7);
-    testcore::M = 2, testcore::L = 2, testcore::Nh = 4, testcore::N = 60;
-    c.sqdist(q.data(), t.data(), 60, h.data());
+    c.sqdist(q.data(), t.data(), testcore::Shape{.N = 60, .M = 2, .L = 2, .Nh = 4}, h.data());
     EXPECT_EQ(r.bandwidths, h);
     ASSERT_EQ(r.statistic.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.statistic[k], q[k], 1e-12 * std::fabs(q[k])) << c.trans << k;

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include "testcore/permtest.h"
-#include "testcore/settings.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/plain/settings.h"
 
 using namespace testcore;
 
 namespace {
+
+// The shape of the case being run: a case sets M, L and Nh, and each call
+// passes shape_of(its length).
+int M = 1, L = 1, Nh = 1;
+Shape shape_of(int n) { return Shape{n, M, L, Nh}; }
 
 TEST(Shuffle, FirstTwoPermutationsFromTheInitialState) {
   Stream rng;
@@ -89,7 +94,7 @@ TEST(Permtest, SingleReplicateIsOne) {
   const std::vector<double> x = {0.3, -1.2, 2.385, 0.9}, h = {2, 1, 0.5};
   std::vector<double> x1(4), Q(3), pval(3), T(1);
   Stream rng, probe;
-  const double Tpval = permtest(rng, x.data(), 4, x1.data(), Q.data(), pval.data(), T.data(),
+  const double Tpval = permtest(rng, shape_of(4), x.data(), x1.data(), Q.data(), pval.data(), T.data(),
                                 h.data(), 1, 'g');
   EXPECT_EQ(Tpval, 1.0);
   EXPECT_EQ(pval, (std::vector<double>{1, 1, 1}));
@@ -109,14 +114,14 @@ TEST(Permtest, DrawsExactlyTheDocumentedNumberAndIsReproducible) {
   std::vector<double> x1(13), Q(B * 3), pval(B * 3), T(B);
   for (char ker : {'g', 'c', 'd'}) {
     Stream rng = gen, probe = gen, again = gen;
-    const double p = permtest(rng, x.data(), 13, x1.data(), Q.data(), pval.data(), T.data(),
+    const double p = permtest(rng, shape_of(13), x.data(), x1.data(), Q.data(), pval.data(), T.data(),
                               h.data(), B, ker);
     EXPECT_EQ(x, keep);
     for (long long i = 0; i < test_draws(13, B, 3); ++i) ran1(probe);
     EXPECT_EQ(rng.seed, probe.seed);
     EXPECT_EQ(test_draws(13, B, 3), 19 * 12 + 20 * 3 + 1);
     std::vector<double> pv2(B * 3), T2(B), Q2(B * 3);
-    EXPECT_EQ(permtest(again, x.data(), 13, x1.data(), Q2.data(), pv2.data(), T2.data(), h.data(),
+    EXPECT_EQ(permtest(again, shape_of(13), x.data(), x1.data(), Q2.data(), pv2.data(), T2.data(), h.data(),
                        B, ker),
               p);
     EXPECT_EQ(Q2, Q);
@@ -140,7 +145,7 @@ TEST(Permtest, DetectsStrongDependence) {
   const int B = 50;
   std::vector<double> x1(40), Q(B * 2), pval(B * 2), T(B);
   Stream rng;
-  const double p = permtest(rng, x.data(), 40, x1.data(), Q.data(), pval.data(), T.data(),
+  const double p = permtest(rng, shape_of(40), x.data(), x1.data(), Q.data(), pval.data(), T.data(),
                             h.data(), B, 'g');
   EXPECT_EQ(p, 1.0 / B);
   EXPECT_EQ(pval[0], 1.0 / B);

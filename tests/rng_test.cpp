@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "testcore/rng.h"
+#include "orvith/plain/rng.h"
 
 using testcore::Generator;
 using testcore::gasdev;

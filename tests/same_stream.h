@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testcore/rng.h"
+#include "orvith/plain/rng.h"
 
 inline void expect_same_stream(const testcore::Stream& a, const testcore::Stream& b, const char* note) {
   EXPECT_EQ(a.seed, b.seed) << note;

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "testcore/settings.h"
+#include "cli/positional_reading.h"
+#include "orvith/plain/settings.h"
 
 using namespace testcore;
 

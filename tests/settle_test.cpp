@@ -2,7 +2,7 @@
 // engine could give it (a common offset plus a per-entry error within the
 // spread), and a recompute that hands back the plain values. Settled, the
 // fast table must group as the plain one.
-#include "testcore/settle.h"
+#include "orvith/engine/settle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "testcore/ties.h"
+#include "orvith/plain/ties.h"
 
 namespace testcore {
 namespace {

@@ -4,35 +4,38 @@
 #include <cmath>
 #include <vector>
 
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/statistic.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/statistic.h"
 
 using namespace testcore;
 
 namespace {
 
-const StatisticFn kAll[] = {sqdist_gauss, sqdist_cauchy, sqdist_doubexp};
+const ShapedStatisticFn kAll[] = {sqdist_gauss, sqdist_cauchy, sqdist_doubexp};
 
-void set(int m, int l, int nh) {
-  M = m;
-  L = l;
-  Nh = nh;
+// The shape of the cases below: set() gives M, L and Nh, sized() the length.
+Shape shape;
+void set(int m, int l, int nh) { shape = Shape{0, m, l, nh}; }
+Shape sized(int n) {
+  Shape s = shape;
+  s.N = n;
+  return s;
 }
 
 TEST(Statistic, ConstantSeriesGivesMinusOne) {
   set(3, 1, 3);
   const std::vector<double> x(7, 2.385), h = {2.0, 1.0, 0.5};
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     std::vector<double> Q(3, 99.0);
-    f(Q.data(), x.data(), 7, h.data());
+    f(Q.data(), x.data(), sized(7), h.data());
     for (double q : Q) EXPECT_NEAR(q, -1.0, 1e-14);
   }
   set(1, 1, 1);
   const double one = 2.385, h1 = 0.7;
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     double q = 99.0;
-    f(&q, &one, 1, &h1);
+    f(&q, &one, sized(1), &h1);
     EXPECT_EQ(q, -1.0);
   }
 }
@@ -40,14 +43,14 @@ TEST(Statistic, ConstantSeriesGivesMinusOne) {
 TEST(Statistic, TwoValuesOneDelayVector) {
   set(2, 1, 1);
   const double x[] = {0.0, 2.0}, h = 1.0;
-  const struct { StatisticFn f; double want; } kRows[] = {
+  const struct { ShapedStatisticFn f; double want; } kRows[] = {
       {sqdist_gauss, 1 - std::pow(1 + std::exp(-1.0), 2) / 2},
       {sqdist_doubexp, 1 - std::pow(1 + std::exp(-0.5), 2) / 2},
       {sqdist_cauchy, 0.28},
   };
   for (const auto& r : kRows) {
     double q = 0;
-    r.f(&q, x, 2, &h);
+    r.f(&q, x, sized(2), &h);
     EXPECT_NEAR(q, r.want, 1e-15);
   }
 }
@@ -55,9 +58,9 @@ TEST(Statistic, TwoValuesOneDelayVector) {
 TEST(Statistic, NoDelayVectorsGivesZeros) {
   set(3, 2, 2);
   const std::vector<double> x = {1.5, -0.25, 3.0, 0.75}, h = {1.0, 0.5};
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     std::vector<double> Q(2, 99.0);
-    f(Q.data(), x.data(), 4, h.data());
+    f(Q.data(), x.data(), sized(4), h.data());
     EXPECT_EQ(Q, (std::vector<double>{0.0, 0.0}));
   }
 }
@@ -66,12 +69,12 @@ TEST(Statistic, ZeroAndNegativeBandwidths) {
   set(2, 1, 3);
   const std::vector<double> x = {0.3, -1.2, 2.385, 0.9, -0.4};
   const std::vector<double> h = {1.0, 0.0, -1.0};
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     std::vector<double> Q(3);
-    f(Q.data(), x.data(), 5, h.data());
+    f(Q.data(), x.data(), sized(5), h.data());
     EXPECT_FALSE(std::isnan(Q[0]));
     EXPECT_TRUE(std::isnan(Q[1]));  // 0/0 on the diagonal
-    if (f != StatisticFn{sqdist_doubexp}) {
+    if (f != ShapedStatisticFn{sqdist_doubexp}) {
       EXPECT_EQ(Q[2], Q[0]);  // only h^2 enters
     }
   }
@@ -81,10 +84,10 @@ TEST(Statistic, OneDimensionIsOrderFree) {
   set(1, 1, 2);
   const std::vector<double> x = {0.3, -1.2, 2.385, 0.9, -0.4, 1.7}, h = {1.5, 0.6};
   std::vector<double> y = {x[3], x[5], x[0], x[2], x[4], x[1]};
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     std::vector<double> a(2), b(2);
-    f(a.data(), x.data(), 6, h.data());
-    f(b.data(), y.data(), 6, h.data());
+    f(a.data(), x.data(), sized(6), h.data());
+    f(b.data(), y.data(), sized(6), h.data());
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(a[k], b[k], 1e-15);
   }
 }
@@ -121,14 +124,14 @@ TEST(Statistic, MatchesTheDefinitionForEveryEmbedding) {
   std::vector<double> x(23);
   for (double& v : x) v = gasdev(rng);
   const std::vector<double> h = {1.7, 0.45};
-  const struct { char ker; StatisticFn f; } kKernels[] = {
+  const struct { char ker; ShapedStatisticFn f; } kKernels[] = {
       {'g', sqdist_gauss}, {'c', sqdist_cauchy}, {'d', sqdist_doubexp}};
   for (const auto& kk : kKernels)
     for (int m = 1; m <= 3; ++m)
       for (int l = 1; l <= 2; ++l) {
         set(m, l, 2);
         std::vector<double> Q(2);
-        kk.f(Q.data(), x.data(), 23, h.data());
+        kk.f(Q.data(), x.data(), sized(23), h.data());
         for (int k = 0; k < 2; ++k)
           EXPECT_NEAR(Q[k], by_definition(kk.ker, x, m, l, h[k]), 1e-13)
               << kk.ker << " M " << m << " L " << l << " k " << k;
@@ -138,18 +141,14 @@ TEST(Statistic, MatchesTheDefinitionForEveryEmbedding) {
 TEST(Statistic, NanInTheSeriesPoisonsEveryEntry) {
   set(2, 1, 2);
   const std::vector<double> x = {0.3, NAN, 2.385, 0.9}, h = {1.0, 0.5};
-  for (StatisticFn f : kAll) {
+  for (ShapedStatisticFn f : kAll) {
     std::vector<double> Q(2);
-    f(Q.data(), x.data(), 4, h.data());
+    f(Q.data(), x.data(), sized(4), h.data());
     EXPECT_TRUE(std::isnan(Q[0]) && std::isnan(Q[1]));
   }
 }
 
 TEST(Statistic, KernelLetters) {
-  EXPECT_EQ(statistic_for('g'), StatisticFn{sqdist_gauss});
-  EXPECT_EQ(statistic_for('c'), StatisticFn{sqdist_cauchy});
-  EXPECT_EQ(statistic_for('d'), StatisticFn{sqdist_doubexp});
-  EXPECT_EQ(statistic_for('G'), nullptr);
   EXPECT_EQ(shaped_statistic_for('g'), ShapedStatisticFn{sqdist_gauss});
   EXPECT_EQ(shaped_statistic_for('c'), ShapedStatisticFn{sqdist_cauchy});
   EXPECT_EQ(shaped_statistic_for('d'), ShapedStatisticFn{sqdist_doubexp});

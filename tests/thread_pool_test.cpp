@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "testcore/thread_pool.h"
+#include "orvith/support/thread_pool.h"
 
 using testcore::run_on_threads;
 

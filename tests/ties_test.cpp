@@ -7,15 +7,18 @@
 #include <cmath>
 #include <vector>
 
-#include "testcore/permtest.h"
-#include "testcore/pvalues_fast.h"
-#include "testcore/rng.h"
-#include "testcore/settings.h"
-#include "testcore/ties.h"
+#include "orvith/plain/permtest.h"
+#include "orvith/engine/fast_pvalues.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/ties.h"
 
 using namespace testcore;
 
 namespace {
+
+// The number of bandwidths of the case being run.
+int Nh = 1;
 
 TEST(TieGroups, ChainsNeighboursWithinTheToleranceFromTheTop) {
   const double tol = 0.25;  // values and gaps exact in binary

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "testcore/transforms.h"
+#include "orvith/plain/transforms.h"
 
 using namespace testcore;
 

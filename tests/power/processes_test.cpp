@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "orvith_power/processes.h"
-#include "testcore/rng.h"
-#include "testcore/transforms.h"
+#include "orvith/power/processes.h"
+#include "orvith/plain/rng.h"
+#include "orvith/plain/transforms.h"
 
 using namespace orvith_power;
 using testcore::gasdev;

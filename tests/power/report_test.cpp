@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "orvith_power/report.h"
-#include "orvith_power/wilson.h"
+#include "orvith/power/wilson.h"
 
 using namespace orvith_power;
 using orvith::PowerRecord;

@@ -7,7 +7,7 @@
 
 #include "orvith/orvith.h"
 #include "orvith_power/output.h"
-#include "orvith_power/study.h"
+#include "orvith/power/study.h"
 
 namespace power_test {
 

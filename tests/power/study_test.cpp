@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "orvith_power/arguments.h"
-#include "orvith_power/processes.h"
+#include "orvith/power/processes.h"
 #include "orvith_power/report.h"
-#include "orvith_power/study.h"
+#include "orvith/power/study.h"
 #include "tests/power/run_study.h"
-#include "testcore/settings.h"
-#include "testcore/transforms.h"
+#include "orvith/plain/settings.h"
+#include "orvith/plain/transforms.h"
 
 using namespace orvith_power;
 using testcore::EngineOptions;

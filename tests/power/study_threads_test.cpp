@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "orvith_power/arguments.h"
-#include "orvith_power/study.h"
+#include "orvith/power/study.h"
 #include "tests/power/run_study.h"
-#include "testcore/settings.h"
+#include "orvith/plain/settings.h"
 
 using namespace orvith_power;
 using testcore::EngineOptions;
