@@ -39,10 +39,8 @@ std::string read_int_list(const std::string& text, int lo, int hi, bool ranges,
 std::string read_level_list(const std::string& text, std::vector<double>& out);
 
 // The first setting the study cannot run with, as a phrase for an error
-// line, or "" if none: those of testcore::check_settings, Nsim < 1,
-// processes outside 0..13, lengths outside [kMinLength, kMaxLength],
-// levels outside (0, 1], and an embedding (M - 1) L as long as the
-// shortest tested series or longer.
+// line, or "" if none: the library's check (orvith::detail::study_problem)
+// as the program prints it.
 std::string check_study_settings(const StudySettings& s);
 
 }  // namespace orvith_power

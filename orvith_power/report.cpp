@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "orvith/options.h"
 #include "testcore/table_text.h"
 
 namespace orvith_power {
@@ -21,7 +22,7 @@ void append(std::string& out, const char* fmt, auto... v) {
 
 }  // namespace
 
-std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level) {
+std::string report_block(std::span<const orvith::PowerRecord> rows, char Trans, bool show_level) {
   std::string out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const orvith::PowerRecord& r = rows[i];
@@ -33,19 +34,19 @@ std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_le
       out += kReportHeader;
     }
     // %c of a '\0' writes the byte itself, which snprintf's count includes.
-    append(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, r.kernel, r.transform, r.n,
-           r.bandwidths, r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.power, r.bandwidth,
+    append(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, orvith::detail::kernel_letter(r.kernel), Trans,
+           r.n, r.nbandwidths, r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.power, r.bandwidth,
            r.power_h);
   }
   return out;
 }
 
-std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed) {
+std::string tsv_rows(std::span<const orvith::PowerRecord> rows, char Trans, std::int32_t seed) {
   std::string out;
   for (const orvith::PowerRecord& r : rows) {
-    out += std::to_string(r.model) + '\t' + letter_or_code(r.kernel) + '\t' +
-           letter_or_code(r.transform) + '\t' + std::to_string(r.n) + '\t' +
-           std::to_string(r.bandwidths) + '\t' + shortest(r.hmin) + '\t' + shortest(r.hmax) + '\t' +
+    out += std::to_string(r.model) + '\t' + letter_or_code(orvith::detail::kernel_letter(r.kernel)) + '\t' +
+           letter_or_code(Trans) + '\t' + std::to_string(r.n) + '\t' +
+           std::to_string(r.nbandwidths) + '\t' + shortest(r.hmin) + '\t' + shortest(r.hmax) + '\t' +
            std::to_string(r.nsim) + '\t' + std::to_string(r.reps) + '\t' + std::to_string(r.dim) +
            '\t' + std::to_string(r.lag) + '\t' + shortest(r.bandwidth) + '\t' + shortest(r.power_h) +
            '\t' + shortest(r.power) + '\t' + r.name + '\t' + shortest(r.alpha) + '\t' +

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "orvith/checks.h"
 #include "testcore/settings.h"
 
 using namespace testcore;
+using orvith::detail::check_settings;
 
 namespace {
 
