@@ -2,7 +2,9 @@
 // rendering, and the kernels' and transforms' names (see settings.h).
 #include "orvith/settings.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "testcore/kernels.h"
@@ -137,20 +139,28 @@ std::span<const KernelName> kernel_names() {
 
 std::span<const TransformName> transform_names() {
   static constexpr TransformName kTransforms[] = {
-      {Transform::normalise, 'n', "normalise", "scaled values"},
-      {Transform::uniform, 'u', "uniform", "rank scores"},
-      {Transform::cauchy, 'c', "cauchy", "Cauchy rank scores"},
-      {Transform::absolute, 'a', "absolute", "scaled absolute values"},
-      {Transform::none, 0, "none", "raw values"},
+      {Transform::normalise, 'n', "normalise", "normalize", "scaled values"},
+      {Transform::uniform, 'u', "uniform", nullptr, "rank scores"},
+      {Transform::cauchy, 'c', "cauchy", nullptr, "Cauchy rank scores"},
+      {Transform::absolute, 'a', "absolute", nullptr, "scaled absolute values"},
+      {Transform::none, 0, "none", nullptr, "raw values"},
   };
   return kTransforms;
 }
 
 Transform transform_of_code(long long code) {
-  const char c = static_cast<char>(static_cast<unsigned long long>(code) & 0xFFu);
+  const long long saturated = std::clamp<long long>(code, INT_MIN, INT_MAX);  // as the programs read an int
+  const char c = static_cast<char>(static_cast<unsigned long long>(saturated) & 0xFFu);
   for (const TransformName& t : transform_names())
     if (t.letter != 0 && t.letter == c) return t.transform;
   return Transform::none;
+}
+
+std::vector<int> dims_of(std::optional<int> dim, std::optional<std::vector<int>> dims) {
+  if (dim && dims) throw SettingsError("{dim,dims:}give one of the two: a dimension is a list of one");
+  if (dims) return *dims;
+  if (dim) return {*dim};
+  return TestOptions{}.dims;
 }
 
 }  // namespace orvith

@@ -6,6 +6,7 @@
 //   std::span<const KernelName> kernel_names();
 //   std::span<const TransformName> transform_names();
 //   Transform transform_of_code(long long code);
+//   std::vector<int> dims_of(std::optional<int> dim, std::optional<std::vector<int>> dims);
 // The library's messages name a setting by placeholder, so that every face
 // shows its own spelling without reading the text: "{reps}" is the setting
 // as it appears inline ("B" on the command line, "reps (B)" in Python,
@@ -16,9 +17,11 @@
 // always written them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvith/orvith.h"
 
@@ -49,12 +52,19 @@ struct TransformName {
   Transform transform;
   char letter;              // the programs' Trans as a character ('n'); 0 for none
   const char* word;         // the enum's name: "normalise"
+  const char* spelling;     // another spelling a face accepts ("normalize"), or nullptr
   const char* description;  // what the test sees: "scaled values"
 };
 std::span<const TransformName> transform_names();
 
-// A programs' transform code read as they read it: the low 8 bits select
-// n (110), u (117), c (99) or a (97); any other code selects no transform.
+// A programs' transform code read as they read it: saturated to an int,
+// its low 8 bits select n (110), u (117), c (99) or a (97); any other code
+// selects no transform.
 Transform transform_of_code(long long code);
+
+// The dimensions of a face that takes both a dimension and a list: either
+// alone is the list ({dim} for a dimension), neither the default {3}, and
+// both are refused.
+std::vector<int> dims_of(std::optional<int> dim, std::optional<std::vector<int>> dims);
 
 }  // namespace orvith
