@@ -11,10 +11,10 @@
   \code{--format=tsv} for the same settings.
 }
 \usage{
-power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
-            transform = c("n", "u", "c", "a", "none"), B = 100, nsim = 1000,
-            nh = 5, hmin = 0.5, hmax = 2, seed = 1, models = 0:13,
-            lengths = NULL, alpha = 0.05, threads = NULL, dims = NULL)
+power.study(m = NULL, lag = 1, kernel = "gauss", transform = "n", B = 100,
+            nsim = 1000, nh = 5, hmin = 0.5, hmax = 2, seed = 1,
+            models = 0:13, lengths = NULL, alpha = 0.05, threads = NULL,
+            dims = NULL)
 }
 \arguments{
   \item{m, lag, kernel, transform, B, nh, hmin, hmax}{the test's settings, as
