@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "orvith/options.h"
 #include "orvith/orvith.h"
+#include "orvith/power_columns.h"
+#include "orvith/settings.h"
 #include "testcore/rng.h"
 #include "testcore/settings.h"
 #include "testcore/statistic.h"
@@ -326,4 +329,81 @@ TEST(OrvithDims, RefusesListsItCannotTest) {
   expect_refusal<SettingsError>(x, {.dims = {2, 2}}, "dims must be in ascending order without repeats, got 2 before 2");
   expect_refusal<orvith::SeriesError>(
       x, {.dims = {2, 11}}, "a series of 10 values is too short for M = 11 and L = 1: at least 11 values are needed");
+}
+
+// Each refusal names its setting as every face calls it, from the one table
+// of names: the command line's in what(), Python's and R's in message().
+TEST(OrvithSettings, RefusalsNameTheSettingInEveryFace) {
+  const std::vector<double> x = normal_series(30, 1);
+  const struct {
+    TestOptions opt;
+    const char* cli;
+    const char* python;
+    const char* r;
+  } kCases[] = {
+      {{.dims = {0}}, "M must be an integer of at least 1, got 0", "dim (M) must be an integer of at least 1, got 0",
+       "'m' (M) must be an integer of at least 1, got 0"},
+      {{.reps = 0}, "B must be an integer of at least 1, got 0", "reps (B) must be an integer of at least 1, got 0",
+       "'B' must be an integer of at least 1, got 0"},
+      {{.nbandwidths = 0}, "Nh must be an integer of at least 1, got 0",
+       "nbandwidths (Nh) must be an integer of at least 1, got 0", "'nh' (Nh) must be an integer of at least 1, got 0"},
+      {{.hmax = 0}, "hmax must be a positive finite number", "hmax must be a positive finite number",
+       "'hmax' must be a positive finite number"},
+      {{.dims = {2, 2}}, "dims must be in ascending order without repeats, got 2 before 2",
+       "dims must be in ascending order without repeats, got 2 before 2",
+       "'dims' must be in ascending order without repeats, got 2 before 2"},
+      {{.seed = 0}, "seed needs a whole number from 1 to 2147483646, got 0",
+       "seed needs a whole number from 1 to 2147483646, got 0",
+       "'seed' needs a whole number from 1 to 2147483646, got 0"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      orvith::test(x, c.opt);
+      ADD_FAILURE() << "not refused: " << c.cli;
+    } catch (const orvith::SettingsError& e) {
+      EXPECT_STREQ(e.what(), c.cli);
+      EXPECT_EQ(e.message(orvith::Face::python), c.python);
+      EXPECT_EQ(e.message(orvith::Face::r), c.r);
+    }
+  }
+  // A message about several settings leads with their names outside the
+  // command line, whose text is as the programs print it.
+  try {
+    orvith::power({.dims = {22}, .nsim = 1});
+    ADD_FAILURE() << "not refused";
+  } catch (const orvith::SettingsError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("M = 22 and L = 1 give (M - 1) L = 21, which must be below 20", 0), 0u);
+    EXPECT_EQ(e.message(orvith::Face::r).rfind("'m' and 'lag': M = 22 and L = 1 give", 0), 0u);
+  }
+  EXPECT_THROW(orvith::dims_of(2, std::vector<int>{2, 3}), orvith::SettingsError);
+  EXPECT_EQ(orvith::dims_of(std::nullopt, std::nullopt), TestOptions{}.dims);
+  EXPECT_EQ(orvith::dims_of(4, std::nullopt), std::vector<int>{4});
+}
+
+// The warnings orvith_data gives come with the result, worded per face.
+TEST(OrvithSettings, WarningsComeWithTheResult) {
+  const std::vector<double> x = normal_series(30, 1);
+  const orvith::TestResult few = orvith::test(x, {.reps = 10});
+  ASSERT_EQ(few.warnings.size(), 1u);
+  EXPECT_EQ(orvith::render(few.warnings[0], orvith::Face::cli).rfind("with B = 10 the smallest p-value is 1/B = 0.1,", 0),
+            0u);
+  const orvith::TestResult ranks = orvith::test(x, {.transform = Transform::uniform});
+  ASSERT_EQ(ranks.warnings.size(), 1u);
+  EXPECT_NE(orvith::render(ranks.warnings[0], orvith::Face::python).find("; hmin=0.15 hmax=0.6 match"),
+            std::string::npos);
+  EXPECT_TRUE(orvith::test(x, {.transform = Transform::uniform, .hmin = 0.15, .hmax = 0.6}).warnings.empty());
+}
+
+TEST(OrvithSettings, TablesAndCodes) {
+  for (const orvith::KernelName& k : orvith::kernel_names())
+    EXPECT_EQ(orvith::detail::kernel_of(k.letter), k.kernel) << k.word;
+  const struct { long long code; Transform t; } kCodes[] = {
+      {110, Transform::normalise}, {117, Transform::uniform}, {99, Transform::cauchy}, {97, Transform::absolute},
+      {366, Transform::normalise}, {0, Transform::none}, {5, Transform::none}, {1LL << 40, Transform::none}};
+  for (const auto& c : kCodes) EXPECT_EQ(orvith::transform_of_code(c.code), c.t) << c.code;
+  std::vector<std::string> names;
+  for (const orvith::PowerColumn& c : orvith::power_columns()) names.emplace_back(c.name);
+  EXPECT_EQ(names.size(), 24u);
+  EXPECT_EQ(names.front(), "model");
+  EXPECT_EQ(names.back(), "seed");
 }
