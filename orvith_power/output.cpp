@@ -44,7 +44,7 @@ void attach(orvith::PowerRun& opt, StudyOutput& o) {
              " series had a statistic that is not a number: counted as not rejected");
     if (!o.out) return;
     std::string text = o.tsv ? tsv_rows(rows, o.Trans, o.seed) : report_block(rows, o.Trans, o.show_level);
-    if (o.tsv && o.header) text = kTsvColumns + text;
+    if (o.tsv && o.header) text = tsv_header() + text;
     o.header = false;
     if (std::fwrite(text.data(), 1, text.size(), o.out) != text.size() || std::fflush(o.out) != 0)
       throw WriteError(errno);

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "orvith/options.h"
+#include "orvith/power_columns.h"
 #include "testcore/table_text.h"
 
 namespace orvith_power {
@@ -41,19 +43,33 @@ std::string report_block(std::span<const orvith::PowerRecord> rows, char Trans, 
   return out;
 }
 
+std::string tsv_header() {
+  std::string out;
+  for (const orvith::PowerColumn& c : orvith::power_columns()) {
+    if (!out.empty()) out += '\t';
+    out += c.name;
+  }
+  return out + "\n";
+}
+
 std::string tsv_rows(std::span<const orvith::PowerRecord> rows, char Trans, std::int32_t seed) {
+  using Type = orvith::PowerColumn::Type;
+  const std::string transform = letter_or_code(Trans);
   std::string out;
   for (const orvith::PowerRecord& r : rows) {
-    out += std::to_string(r.model) + '\t' + letter_or_code(orvith::detail::kernel_letter(r.kernel)) + '\t' +
-           letter_or_code(Trans) + '\t' + std::to_string(r.n) + '\t' +
-           std::to_string(r.nbandwidths) + '\t' + shortest(r.hmin) + '\t' + shortest(r.hmax) + '\t' +
-           std::to_string(r.nsim) + '\t' + std::to_string(r.reps) + '\t' + std::to_string(r.dim) +
-           '\t' + std::to_string(r.lag) + '\t' + shortest(r.bandwidth) + '\t' + shortest(r.power_h) +
-           '\t' + shortest(r.power) + '\t' + r.name + '\t' + shortest(r.alpha) + '\t' +
-           std::to_string(r.rejections_h) + '\t' + shortest(r.power_h_lo) + '\t' +
-           shortest(r.power_h_hi) + '\t' + std::to_string(r.rejections) + '\t' +
-           shortest(r.power_lo) + '\t' + shortest(r.power_hi) + '\t' +
-           std::to_string(r.not_a_number) + '\t' + std::to_string(seed) + '\n';
+    orvith::PowerRecord row = r;
+    row.seed = seed;
+    bool first = true;
+    for (const orvith::PowerColumn& c : orvith::power_columns()) {
+      if (!first) out += '\t';
+      first = false;
+      // The transform is printed as the code given, which Transform::none forgets.
+      if (std::string_view(c.name) == "transform") out += transform;
+      else if (c.type == Type::integer) out += std::to_string(c.integer(row));
+      else if (c.type == Type::real) out += shortest(c.real(row));
+      else out += c.text(row);
+    }
+    out += '\n';
   }
   return out;
 }

@@ -70,7 +70,7 @@ std::string read_counts(const std::vector<std::string>& got, int nsim, RowCounts
 
 std::string check_resume(const std::string& table, const StudySettings& s, ResumePoint& at) {
   at = {};
-  const std::string header = kTsvColumns;
+  const std::string header = tsv_header();
   // Nothing, or a header cut short (a full disk leaves one): no block yet.
   if (table.size() < header.size() && header.compare(0, table.size(), table) == 0) return "";
   if (table.compare(0, header.size(), header) != 0)

@@ -91,7 +91,7 @@ TEST(Report, TsvRowsInShortestForm) {
             "6\tc\t0\t50\t2\t0.49999999999999994\t2\t12\t40\t2\t3\t0.7071067811865476\t0.3333333333333333\t0.75"
             "\tsign AR(1)\t0.05\t4\t0.1\t0\t9\t0\t0\t2\t7\n");
   // The header names as many columns as a row has.
-  const std::string header = kTsvColumns;
+  const std::string header = tsv_header();
   EXPECT_EQ(static_cast<int>(std::count(header.begin(), header.end(), '\t')) + 1, kTsvFields);
 }
 
