@@ -15,7 +15,8 @@
 // SeriesError for a series that cannot be tested (too short for the
 // embedding, constant, not finite, or not finite after its transform),
 // StorageError when the arrays of the run cannot be had, Interrupted when
-// the options' interrupt hook asked to stop.
+// the options' interrupt hook asked to stop. message(Face) words the same
+// refusal with another face's names of the settings (orvith/settings.h).
 #pragma once
 
 #include <cstdint>
