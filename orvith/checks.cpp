@@ -91,6 +91,39 @@ std::string study_problem(const orvith_power::StudySettings& s) {
          " tests series of " + std::to_string(shortest) + " values";
 }
 
+namespace {
+
+std::string rank_score_warning(const testcore::TestSettings& s) {
+  const double lo = std::min(s.hmin, s.hmax), hi = std::max(s.hmin, s.hmax);
+  if (s.Trans != 'u' || !(lo > kRankScoreSd)) return "";
+  char buf[400];
+  std::snprintf(buf, sizeof buf,
+                "transform u gives rank scores in (0, 1) with standard deviation %.2f, so "
+                "bandwidths from %g to %g are %.1f to %.1f standard deviations and most of the "
+                "test's power is lost; {=hmin}0.15 {=hmax}0.6 match the default grid's 0.5 to "
+                "2 standard deviations",
+                kRankScoreSd, lo, hi, lo / kRankScoreSd, hi / kRankScoreSd);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> study_warnings(const testcore::TestSettings& s, const std::vector<double>& alpha) {
+  std::vector<std::string> out;
+  char buf[300];
+  for (double a : alpha) {
+    if (s.B >= 1 && 1.0 / s.B > a) {
+      std::snprintf(buf, sizeof buf,
+                    "with {reps} = %d the smallest p-value is 1/B = %.3g, so no series can be rejected at "
+                    "the level %g: its powers are 0",
+                    s.B, 1.0 / s.B, a);
+      out.emplace_back(buf);
+    }
+  }
+  if (std::string w = rank_score_warning(s); !w.empty()) out.push_back(std::move(w));
+  return out;
+}
+
 std::vector<std::string> setting_warnings(const testcore::TestSettings& s) {
   std::vector<std::string> out;
   char buf[400];
@@ -101,16 +134,7 @@ std::vector<std::string> setting_warnings(const testcore::TestSettings& s) {
                   s.B, 1.0 / s.B);
     out.emplace_back(buf);
   }
-  const double lo = std::min(s.hmin, s.hmax), hi = std::max(s.hmin, s.hmax);
-  if (s.Trans == 'u' && lo > kRankScoreSd) {
-    std::snprintf(buf, sizeof buf,
-                  "transform u gives rank scores in (0, 1) with standard deviation %.2f, so "
-                  "bandwidths from %g to %g are %.1f to %.1f standard deviations and most of the "
-                  "test's power is lost; {=hmin}0.15 {=hmax}0.6 match the default grid's 0.5 to "
-                  "2 standard deviations",
-                  kRankScoreSd, lo, hi, lo / kRankScoreSd, hi / kRankScoreSd);
-    out.emplace_back(buf);
-  }
+  if (std::string w = rank_score_warning(s); !w.empty()) out.push_back(std::move(w));
   return out;
 }
 

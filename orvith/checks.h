@@ -4,6 +4,7 @@
 //   std::string settings_problem(const testcore::TestSettings& s);
 //   std::string study_problem(const orvith_power::StudySettings& s);
 //   std::vector<std::string> setting_warnings(const testcore::TestSettings& s);
+//   std::vector<std::string> study_warnings(const testcore::TestSettings& s, alpha);
 //   std::string check_settings(const testcore::TestSettings& s);
 // A problem is "" or the first setting out of range, as a message that
 // names settings by placeholder (orvith/settings.h); check_settings renders
@@ -41,5 +42,8 @@ std::string check_settings(const testcore::TestSettings& s);
 //     bandwidth then smooths over most of the scores' spread.
 inline constexpr double kRankScoreSd = 0.28867513459481287;  // 1/sqrt(12), scores uniform on (0, 1)
 std::vector<std::string> setting_warnings(const testcore::TestSettings& s);
+
+// A study's: per level that 1/B exceeds, then the transform's as above.
+std::vector<std::string> study_warnings(const testcore::TestSettings& s, const std::vector<double>& alpha);
 
 }  // namespace orvith::detail

@@ -162,6 +162,12 @@ struct PowerOptions {
 // study between processes runs it block by block (orvith/power_run.h).
 std::vector<PowerRecord> power(const PowerOptions& opt = {});
 
+// Settings of a study worth hearing about before trusting its powers: a
+// level that no p-value can reach with these reps (1/B above it), a grid
+// too wide for the rank scores of transform u. Phrases naming settings by
+// placeholder, as TestResult::warnings; the settings are not checked here.
+std::vector<std::string> power_warnings(const PowerOptions& opt = {});
+
 // The library's version, as the programs' --version prints it.
 const char* version();
 

@@ -55,6 +55,15 @@ void unflatten(const std::vector<long long>& v, Counts& c) {
 
 std::vector<PowerRecord> power(const PowerOptions& opt) { return power(opt, PowerRun{}); }
 
+std::vector<std::string> power_warnings(const PowerOptions& opt) {
+  testcore::TestSettings s;
+  s.Trans = detail::transform_code(opt.transform);
+  s.B = opt.reps;
+  s.hmin = opt.hmin;
+  s.hmax = opt.hmax;
+  return detail::study_warnings(s, opt.alpha);
+}
+
 std::vector<PowerRecord> power(const PowerOptions& opt, const PowerRun& run) {
   const StudySettings s = settings_of(opt);
   if (std::string bad = detail::study_problem(s); !bad.empty()) throw SettingsError(bad);

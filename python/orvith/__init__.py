@@ -343,7 +343,13 @@ class PowerTable(list):
         length and level).
     not_a_number
         Series whose statistic was not a number, counted as not rejected.
+
+    :attr:`warnings` holds the study's settings worth hearing about (a level
+    that no p-value can reach with ``reps``, a grid too wide for rank
+    scores); they change no number.
     """
+
+    warnings: tuple[str, ...] = ()
 
     columns: tuple[str, ...] = _core.power_columns()
 
@@ -432,7 +438,9 @@ def power(dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform
             _integer("nbandwidths", nbandwidths), _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed),
             _threads(threads), _choice("engine", engine, _ENGINES), _list("models", models, _integer),
             _list("lengths", lengths, _integer), _list("alpha", alpha, _real))
-    table = PowerTable(_core.power(*args))
+    rows, warnings = _core.power(*args)
+    table = PowerTable(rows)
+    table.warnings = warnings
     label = _transform_label(transform, table[0]["transform"]) if table else None
     for row in table:
         row["transform"] = label

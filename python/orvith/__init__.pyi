@@ -29,6 +29,7 @@ def test(x: npt.ArrayLike | Sequence[SupportsFloat], dim: SupportsIndex | None =
 class PowerTable(list[dict[str, Any]]):
     """The rows of power(): one dict per process, length, level and bandwidth."""
     columns: ClassVar[tuple[str, ...]]
+    warnings: tuple[str, ...]
     def to_frame(self) -> Any:
         """The rows as a pandas DataFrame (needs pandas)."""
         ...

@@ -7,7 +7,7 @@
 //     -> {pvalue, pvalues, statistic, bandwidths, n, dims, warnings}
 //   power(dim, dims, lag, kernel, transform, reps, nsim, nbandwidths, hmin, hmax, seed, threads, engine,
 //         models, lengths, alpha)
-//     -> [{column: value} per row, keyed by power_columns()]
+//     -> ([{column: value} per row, keyed by power_columns()], warnings)
 // dim or dims may be None (orvith::dims_of).
 // Ctrl-C: on the main thread the library's interrupt hook takes the GIL
 // back and runs the signal handlers (PyErr_CheckSignals); an exception they
@@ -126,7 +126,7 @@ py::dict row_dict(const orvith::PowerRecord& r) {
   return row;
 }
 
-py::list power(std::optional<int> dim, std::optional<std::vector<int>> dims, int lag, orvith::Kernel kernel,
+py::tuple power(std::optional<int> dim, std::optional<std::vector<int>> dims, int lag, orvith::Kernel kernel,
                orvith::Transform transform, int reps, int nsim, int nbandwidths, double hmin, double hmax,
                std::int32_t seed, int threads, orvith::Engine engine, std::vector<int> models,
                std::vector<int> lengths, std::vector<double> alpha) {
@@ -136,9 +136,10 @@ py::list power(std::optional<int> dim, std::optional<std::vector<int>> dims, int
                            .models = std::move(models), .lengths = std::move(lengths), .alpha = std::move(alpha),
                            .interrupt = interrupt_hook()};
   const std::vector<orvith::PowerRecord> records = without_gil([&] { return orvith::power(opt); });
-  py::list rows;
+  py::list rows, warnings;
   for (const orvith::PowerRecord& r : records) rows.append(row_dict(r));
-  return rows;
+  for (const std::string& w : orvith::power_warnings(opt)) warnings.append(orvith::render(w, orvith::Face::python));
+  return py::make_tuple(rows, py::tuple(warnings));
 }
 
 // Seconds per call of orvith::test itself, the mean of `calls` calls with
@@ -195,7 +196,7 @@ PYBIND11_MODULE(_core, m) {
         py::arg("transform"), py::arg("reps"), py::arg("nsim"), py::arg("nbandwidths"), py::arg("hmin"),
         py::arg("hmax"), py::arg("seed"), py::arg("threads"), py::arg("engine"), py::arg("models"),
         py::arg("lengths"), py::arg("alpha"),
-        "The power study; returns its rows as dicts keyed by power_columns(). "
+        "The power study; returns its rows as dicts keyed by power_columns(), and its warnings. "
         "Called by orvith.power, which converts the arguments' types.");
   m.def("power_columns", [] {
     py::list names;

@@ -169,3 +169,11 @@ def test_ctrl_c_interrupts_promptly_and_leaves_nothing_behind(threads):
 def test_docstrings():
     assert "Parameters" in orvith.power.__doc__ and "to_frame" in orvith.power.__doc__
     assert "not_a_number" in orvith.PowerTable.__doc__ and orvith.PowerTable.to_frame.__doc__
+
+
+def test_warnings_of_levels_no_p_value_reaches():
+    table = orvith.power(reps=10, nsim=2, nbandwidths=1, models=0, alpha=[0.05, 0.5])
+    assert table.warnings == ("with reps (B) = 10 the smallest p-value is 1/B = 0.1, so no series can be rejected "
+                              "at the level 0.05: its powers are 0",)
+    assert all(row["rejections"] == 0 for row in table if row["alpha"] == 0.05)
+    assert orvith.power(reps=20, nsim=2, nbandwidths=1, models=0).warnings == ()

@@ -17,5 +17,8 @@ power.study <- function(m = NULL, lag = 1,
   rows <- length(columns$model)
   columns$kernel <- rep(kernel, rows)
   columns$transform <- rep(transform, rows)
-  as.data.frame(columns, stringsAsFactors = FALSE)
+  warnings <- attr(columns, "warnings")
+  table <- as.data.frame(unclass(columns)[names(columns)], stringsAsFactors = FALSE)
+  attr(table, "warnings") <- warnings
+  table
 }

@@ -61,7 +61,10 @@ power.study(m = NULL, lag = 1, kernel = "gauss", transform = "n", B = 100,
   \code{power_h_lo}, \code{power_h_hi} (the 95\% Wilson interval of
   \code{power_h}), \code{rejections}, \code{power_lo}, \code{power_hi}
   (that of \code{power}), \code{not_a_number} (series whose statistic was
-  not a number, counted as not rejected) and \code{seed}.
+  not a number, counted as not rejected) and \code{seed}. Its attribute
+  \code{"warnings"} holds the settings worth hearing about (a level that no
+  p-value can reach with \code{B}, a grid too wide for rank scores), as a
+  character vector, empty when there are none.
 }
 \seealso{\code{\link{serial.test}}}
 \examples{

@@ -156,6 +156,7 @@ Rcpp::List power_study(Rcpp::Nullable<int> m, Rcpp::Nullable<Rcpp::IntegerVector
     }
   }
   columns.attr("names") = Rcpp::wrap(names);
+  columns.attr("warnings") = Rcpp::wrap(r_warnings(orvith::power_warnings(opt)));
   return columns;
 }
 

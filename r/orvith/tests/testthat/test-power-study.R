@@ -83,3 +83,10 @@ test_that("bad study settings stop with a message naming the problem", {
   expect_error(power.study(m = 3, lengths = 2, models = 0, nsim = 1, B = 1),
                "M = 3 and L = 1 give \\(M - 1\\) L = 2, which must be below the shortest tested length, 2")
 })
+
+test_that("a level no p-value can reach is warned of, in R's names", {
+  p <- power.study(B = 10, nsim = 2, nh = 1, models = 0, alpha = c(0.05, 0.5))
+  expect_identical(attr(p, "warnings"), paste("with 'B' = 10 the smallest p-value is 1/B = 0.1, so no series",
+                                              "can be rejected at the level 0.05: its powers are 0"))
+  expect_identical(attr(power.study(B = 20, nsim = 2, nh = 1, models = 0), "warnings"), character())
+})
