@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "orvith/settings.h"
-#include "orvith_power/arguments.h"
 #include "orvith_power/processes.h"
 #include "testcore/kernels.h"
 

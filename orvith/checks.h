@@ -27,6 +27,13 @@ namespace orvith::detail {
 // bandwidth (Nh = 1) is hmax alone.
 std::string settings_problem(const testcore::TestSettings& s);
 
+// Models 11 to 13 test series of this length, the shortest of the study
+// with each process's own length.
+inline constexpr int kShortestTested = 20;
+// The tested lengths a study may be given.
+inline constexpr int kMinLength = 2;
+inline constexpr int kMaxLength = 100000000;
+
 // settings_problem's, then Nsim < 1, processes outside 0..13, lengths
 // outside [kMinLength, kMaxLength], levels outside (0, 1], and an
 // embedding (M - 1) L as long as the shortest tested series or longer.

@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "orvith/checks.h"
 #include "orvith_power/study.h"
 
 namespace orvith_power {
 
-// Models 11 to 13 test series of this length, the shortest of the study
-// with each process's own length.
-inline constexpr int kShortestTested = 20;
-// Tested lengths a --length list may hold.
-inline constexpr int kMinLength = 2;
-inline constexpr int kMaxLength = 100000000;
+// Tested lengths a --length list may hold: the library's range.
+using orvith::detail::kMaxLength;
+using orvith::detail::kMinLength;
 
 StudySettings read_arguments(const std::vector<const char*>& arg);
 
