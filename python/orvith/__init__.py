@@ -167,7 +167,7 @@ _LOGICAL = ("x must hold real numbers, got truth values (a logical series is ref
 
 def _missing(i: int, what: str) -> ValueError:
     # The shape of the library's refusal of NaN: a missing value is no more a number.
-    return ValueError(f"value {i} of the series (counting from 0) is {what}, not a finite number")
+    return ValueError(f"x: value {i} of the series (counting from 0) is {what}, not a finite number")
 
 
 def _element(i: int, v: Any) -> float:
@@ -183,7 +183,7 @@ def _element(i: int, v: Any) -> float:
         try:
             return float(v)
         except OverflowError:
-            raise ValueError(f"value {i} of the series (counting from 0) is too large for a double") from None
+            raise ValueError(f"x: value {i} of the series (counting from 0) is too large for a double") from None
         except (TypeError, ValueError):
             pass
     raise ValueError(f"x must hold real numbers, got value {i} of type {type(v).__name__}: {v!r}")
