@@ -198,6 +198,21 @@ PYBIND11_MODULE(_core, m) {
         py::arg("lengths"), py::arg("alpha"),
         "The power study; returns its rows as dicts keyed by power_columns(), and its warnings. "
         "Called by orvith.power, which converts the arguments' types.");
+  m.def("defaults", [] {
+    const orvith::TestOptions t;
+    const orvith::PowerOptions p;
+    py::dict d;
+    d["dims"] = t.dims;
+    d["lag"] = t.lag;
+    d["reps"] = t.reps;
+    d["nbandwidths"] = t.nbandwidths;
+    d["hmin"] = t.hmin;
+    d["hmax"] = t.hmax;
+    d["seed"] = t.seed;
+    d["nsim"] = p.nsim;
+    d["alpha"] = p.alpha;
+    return d;
+  }, "The library's default settings (for checking the functions' signatures).");
   m.def("power_columns", [] {
     py::list names;
     for (const orvith::PowerColumn& c : orvith::power_columns()) names.append(c.name);

@@ -177,3 +177,14 @@ def test_warnings_of_levels_no_p_value_reaches():
                               "at the level 0.05: its powers are 0",)
     assert all(row["rejections"] == 0 for row in table if row["alpha"] == 0.05)
     assert orvith.power(reps=20, nsim=2, nbandwidths=1, models=0).warnings == ()
+
+
+def test_signatures_spell_the_librarys_defaults():
+    import inspect
+    defaults = orvith._core.defaults()
+    for function in (orvith.test, orvith.power):
+        for name, parameter in inspect.signature(function).parameters.items():
+            if name in defaults and name not in ("dims", "alpha"):
+                assert parameter.default == defaults[name], (function.__name__, name)
+    assert defaults["dims"] == [3]  # what dim=None with dims=None gives
+    assert inspect.signature(orvith.power).parameters["alpha"].default == defaults["alpha"][0]

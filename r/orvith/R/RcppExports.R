@@ -17,6 +17,10 @@
     .Call(`_orvith_transform_table`)
 }
 
+.defaults <- function() {
+    .Call(`_orvith_defaults`)
+}
+
 .library_version <- function() {
     .Call(`_orvith_library_version`)
 }

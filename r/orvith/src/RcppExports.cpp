@@ -77,6 +77,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// defaults
+Rcpp::List defaults();
+RcppExport SEXP _orvith_defaults() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(defaults());
+    return rcpp_result_gen;
+END_RCPP
+}
 // library_version
 std::string library_version();
 RcppExport SEXP _orvith_library_version() {
@@ -93,6 +103,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_orvith_power_study", (DL_FUNC) &_orvith_power_study, 15},
     {"_orvith_kernel_table", (DL_FUNC) &_orvith_kernel_table, 0},
     {"_orvith_transform_table", (DL_FUNC) &_orvith_transform_table, 0},
+    {"_orvith_defaults", (DL_FUNC) &_orvith_defaults, 0},
     {"_orvith_library_version", (DL_FUNC) &_orvith_library_version, 0},
     {NULL, NULL, 0}
 };

@@ -187,5 +187,35 @@ Rcpp::DataFrame transform_table() {
                                  Rcpp::Named("stringsAsFactors") = false);
 }
 
+// The library's default settings by R's argument names (for checking the
+// functions' formals against them).
+// [[Rcpp::export(.defaults)]]
+Rcpp::List defaults() {
+  const orvith::TestOptions t;
+  const orvith::PowerOptions p;
+  const auto r_name = [](const char* key) {
+    for (const orvith::SettingName& n : orvith::setting_names())
+      if (std::string(key) == n.key) return std::string(n.r);
+    return std::string(key);
+  };
+  Rcpp::List d;
+  std::vector<std::string> names;
+  const auto add = [&](const char* key, SEXP value) {
+    names.push_back(r_name(key));
+    d.push_back(value);
+  };
+  add("dims", Rcpp::wrap(t.dims));
+  add("lag", Rcpp::wrap(t.lag));
+  add("reps", Rcpp::wrap(t.reps));
+  add("nbandwidths", Rcpp::wrap(t.nbandwidths));
+  add("hmin", Rcpp::wrap(t.hmin));
+  add("hmax", Rcpp::wrap(t.hmax));
+  add("seed", Rcpp::wrap(static_cast<int>(t.seed)));
+  add("nsim", Rcpp::wrap(p.nsim));
+  add("alpha", Rcpp::wrap(p.alpha));
+  d.attr("names") = Rcpp::wrap(names);
+  return d;
+}
+
 // [[Rcpp::export(.library_version)]]
 std::string library_version() { return orvith::version(); }

@@ -90,3 +90,14 @@ test_that("a level no p-value can reach is warned of, in R's names", {
                                               "can be rejected at the level 0.05: its powers are 0"))
   expect_identical(attr(power.study(B = 20, nsim = 2, nh = 1, models = 0), "warnings"), character())
 })
+
+test_that("the functions' formals spell the library's defaults", {
+  defaults <- orvith:::.defaults()
+  for (f in list(serial.test, power.study)) {
+    given <- formals(f)
+    for (name in intersect(names(given), setdiff(names(defaults), "dims"))) {
+      expect_equal(eval(given[[name]]), defaults[[name]], label = name)
+    }
+  }
+  expect_identical(defaults$dims, 3L)  # what m = NULL with dims = NULL gives
+})
