@@ -66,12 +66,22 @@ std::string lead(const std::vector<const SettingName*>& names, Face face) {
   return out + ": ";
 }
 
+// A setting given a value, as the face writes it: "--hmin ", "hmin=", "hmin = ".
+std::string given(const SettingName& n, Face face) {
+  switch (face) {
+    case Face::cli: return std::string("--") + n.key + " ";
+    case Face::python: return std::string(n.python) + "=";
+    case Face::r: return std::string(n.r) + " = ";
+  }
+  return n.key;
+}
+
 // Appends one placeholder's text ("reps", "reps,nbandwidths:" or "=hmin");
 // false when it names no setting.
 bool placeholder(std::string_view body, Face face, std::string& out) {
-  if (!body.empty() && body.front() == '=') {  // a setting given a value: "--hmin ", "hmin=", "hmin = "
+  if (!body.empty() && body.front() == '=') {
     const SettingName* n = find(body.substr(1));
-    if (n) out += face == Face::cli ? std::string("--") + n->key + " " : face == Face::python ? std::string(n->python) + "=" : std::string(n->r) + " = ";
+    if (n) out += given(*n, face);
     return n != nullptr;
   }
   const bool is_lead = !body.empty() && body.back() == ':';
