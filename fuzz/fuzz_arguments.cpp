@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/positional_reading.h"
+#include "orvith/checks.h"
 #include "orvith/plain/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.size() > 6) s.Nh = testcore::read_int(a[6]);
   if (a.size() > 7) s.hmin = testcore::read_real(a[7]);
   if (a.size() > 8) s.hmax = testcore::read_real(a[8]);
-  if (!testcore::check_settings(s).empty()) return 0;
+  if (!orvith::detail::check_settings(s).empty()) return 0;
   (void)testcore::delay_vectors(100, s.M, s.L);
   if (s.Nh > 4096) return 0;  // the grid is linear in Nh; keep each input quick
   std::vector<double> h(s.Nh);

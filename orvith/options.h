@@ -1,11 +1,11 @@
 // options.h: the library's options as the programs' settings, checked with
 // the programs' messages, and a series as the test sees it (internal to the
 // library, not installed).
-//   testcore::TestSettings settings_of(dim, lag, kernel, transform, reps, bandwidths, hmin, hmax);
+//   testcore::TestSettings settings_of(dims, lag, kernel, transform, reps, nbandwidths, hmin, hmax);
 //   void check_run(seed, threads, engine);
-//   std::vector<int> dims_of(dims, dim);
+//   void check_dims(dims);
 //   std::vector<double> prepared_series(x, settings);
-// The first three throw SettingsError with the first problem found.
+// The checks throw SettingsError with the first problem found.
 #pragma once
 
 #include <cstdint>
@@ -19,17 +19,18 @@ namespace orvith::detail {
 
 char kernel_letter(Kernel k);        // 'g', 'c', 'd'; 0 for a value outside the enum
 char transform_code(Transform t);    // 'n', 'u', 'c', 'a'; 0 (no transform) for none
-Kernel kernel_of(char Ker);          // 'c' Cauchy, 'd' double exponential, else Gaussian
-Transform transform_of(char Trans);  // 'n', 'u', 'c', 'a'; any other code: none, as the programs read it
+Kernel kernel_of(char Ker);          // the kernel of a valid letter (settings_problem refuses others)
 
-testcore::TestSettings settings_of(int dim, int lag, Kernel kernel, Transform transform, int reps,
-                                   int bandwidths, double hmin, double hmax);
+// The settings of a test at the largest of dims, whose delay vectors serve
+// every dimension.
+testcore::TestSettings settings_of(const std::vector<int>& dims, int lag, Kernel kernel, Transform transform,
+                                   int reps, int nbandwidths, double hmin, double hmax);
 
 void check_run(std::int32_t seed, int threads, Engine engine);
 
-// The dimensions of a test: {dim} for an empty list, else the list, which
-// must hold dimensions of at least 1 in ascending order without repeats.
-std::vector<int> dims_of(const std::vector<int>& dims, int dim);
+// At least one dimension, each of at least 1, in ascending order without
+// repeats. One dimension is refused as M is.
+void check_dims(const std::vector<int>& dims);
 
 // The series as the test sees it: checked (finite, long enough for the
 // settings' embedding, not constant), transformed, and checked again (finite,

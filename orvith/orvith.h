@@ -15,7 +15,8 @@
 // SeriesError for a series that cannot be tested (too short for the
 // embedding, constant, not finite, or not finite after its transform),
 // StorageError when the arrays of the run cannot be had, Interrupted when
-// the options' interrupt hook asked to stop.
+// the options' interrupt hook asked to stop. message(Face) words the same
+// refusal with another face's names of the settings (orvith/settings.h).
 #pragma once
 
 #include <cstdint>
@@ -35,14 +36,31 @@ enum class Transform { normalise, uniform, cauchy, absolute, none };
 
 enum class Engine { fast, reference };  // reference: the plain statistic, one thread
 
-struct SettingsError : std::invalid_argument {
-  using std::invalid_argument::invalid_argument;
+// The faces the library's messages are written for (orvith/settings.h):
+// a message names each setting as the face it reaches calls it.
+enum class Face { cli, python, r };
+
+// An error whose message names settings by placeholder (orvith/settings.h);
+// what() is the message as the programs print it, message(face) as the face
+// names its arguments.
+template <class Base>
+struct NamedError : Base {
+  explicit NamedError(const std::string& text);
+  std::string message(Face face) const;
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
 };
-struct SeriesError : std::invalid_argument {
-  using std::invalid_argument::invalid_argument;
+
+struct SettingsError : NamedError<std::invalid_argument> {
+  using NamedError::NamedError;
 };
-struct StorageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct SeriesError : NamedError<std::invalid_argument> {
+  using NamedError::NamedError;
+};
+struct StorageError : NamedError<std::runtime_error> {
+  using NamedError::NamedError;
 };
 struct Interrupted : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -54,19 +72,18 @@ struct Interrupted : std::runtime_error {
 using InterruptHook = std::function<bool()>;
 
 struct TestOptions {
-  int dim = 3;                                // M, embedding dimension, >= 1 (when dims is empty)
-  // Several embedding dimensions in one test: ascending, no repeats, each
-  // >= 1; empty: {dim}. Every replicate's statistic is computed at each
-  // dimension and bandwidth on the same permutations, all dimensions on the
-  // N - (max dims - 1) L delay vectors of the largest, and the overall
-  // p-value is the minimum-p combination over every (dimension, bandwidth).
-  // One dimension gives exactly the test with dim set to it.
-  std::vector<int> dims = {};
+  // The embedding dimensions M: ascending, no repeats, each >= 1. Every
+  // replicate's statistic is computed at each dimension and bandwidth on the
+  // same permutations, all dimensions on the N - (max dims - 1) L delay
+  // vectors of the largest, and the overall p-value is the minimum-p
+  // combination over every (dimension, bandwidth). One dimension is the
+  // plain test at that M.
+  std::vector<int> dims = {3};
   int lag = 1;                                // L, >= 1
   Kernel kernel = Kernel::gauss;
   Transform transform = Transform::normalise;
   int reps = 100;                             // B: the series and B - 1 permutations, >= 1
-  int bandwidths = 5;                         // Nh, >= 1
+  int nbandwidths = 5;                        // Nh, the size of the grid, >= 1
   double hmin = 0.5;                          // last bandwidth of the grid, > 0
   double hmax = 2.0;                          // first bandwidth of the grid, > 0
   std::int32_t seed = 1;                      // the stream starts from the state -seed, 1..2147483646
@@ -85,20 +102,26 @@ struct TestResult {
   std::vector<int> dims;             // the dimension of each entry
   std::vector<double> bandwidths;    // the grid, hmax first (Nh values)
   int n = 0;                         // series length
+  // Settings a user would want to hear about before trusting the result
+  // (too few replicates to reject at 5%, a grid too wide for rank scores),
+  // each one phrase that names settings by placeholder: render(w, face).
+  // A warning never changes a number.
+  std::vector<std::string> warnings;
 };
 
 TestResult test(std::span<const double> x, const TestOptions& opt = {});
 
 // One row of the power study's table (orvith_power --format=tsv): one
 // process, tested length, level and (dimension, bandwidth). Powers are rejection
-// frequencies over nsim series, with 95% Wilson score intervals.
+// frequencies over nsim series, with 95% Wilson score intervals. Its fields
+// by the table's column names: power_columns() (orvith/power_columns.h).
 struct PowerRecord {
   int model = 0;
   std::string name;                  // the process, e.g. "AR(1)"
-  char kernel = 'g';                 // the kernel letter
-  char transform = 'n';              // the transform's character
+  Kernel kernel = Kernel::gauss;
+  Transform transform = Transform::normalise;
   int n = 0;                         // length of the tested series
-  int bandwidths = 0;                // Nh
+  int nbandwidths = 0;               // Nh
   double hmin = 0, hmax = 0;
   int nsim = 0, reps = 0;
   int dim = 0;                       // this row's embedding dimension (one of PowerOptions::dims)
@@ -110,20 +133,20 @@ struct PowerRecord {
   int rejections = 0;                // series rejected by the combined test (same on every row of a block)
   double power = 0, power_lo = 0, power_hi = 0;
   int not_a_number = 0;              // series whose statistic was not a number (counted as no rejection)
+  std::int32_t seed = 1;             // the study's seed
 };
 
 struct PowerOptions {
-  int dim = 3;                       // when dims is empty
-  // A power study of the test over several dimensions (TestOptions::dims):
+  // A power study of the test over these dimensions (TestOptions::dims):
   // the rows of a level run dimension-major, Nh per dimension, and the
   // combined power is that of the one p-value over all of them.
-  std::vector<int> dims = {};
+  std::vector<int> dims = {3};
   int lag = 1;
   Kernel kernel = Kernel::gauss;
   Transform transform = Transform::normalise;
   int reps = 100;                    // B per test
   int nsim = 1000;                   // simulated series per process and length, >= 1
-  int bandwidths = 5;
+  int nbandwidths = 5;
   double hmin = 0.5;
   double hmax = 2.0;
   std::int32_t seed = 1;             // every process starts its stream from the state -seed
@@ -133,24 +156,17 @@ struct PowerOptions {
   std::vector<int> lengths = {};     // tested series lengths, in this order; empty: each process's own (100, 50, 20)
   std::vector<double> alpha = {0.05};  // levels; a p-value <= alpha rejects
   InterruptHook interrupt = {};
-
-  // For a program that reports as the study goes; every hook may be empty,
-  // all are called on the calling thread, in the order of the study. A
-  // block is one process at one tested length.
-  std::function<void(int model, int n)> on_block_start = {};
-  std::function<void(int nsim)> on_simulation = {};  // simulation nsim of the block is counted
-  std::function<void(std::span<const PowerRecord> rows)> on_block = {};  // a block's rows, alpha-major
-  int skip_blocks = 0;  // resuming: the first blocks that would run are not run (nor returned)
-  // Several processes sharing one study (MPI ranks): this one tests the
-  // simulations i with i % shares == share, and combine sums the counts of
-  // all of them in place, as integers: per level the combined rejections,
-  // then per level and bandwidth the bandwidth's own, then the series
-  // whose statistic was not a number.
-  int shares = 1, share = 0;
-  std::function<void(std::vector<long long>& counts)> combine = {};
 };
 
+// The whole study; a program that reports as it goes, resumes or shares the
+// study between processes runs it block by block (orvith/power_run.h).
 std::vector<PowerRecord> power(const PowerOptions& opt = {});
+
+// Settings of a study worth hearing about before trusting its powers: a
+// level that no p-value can reach with these reps (1/B above it), a grid
+// too wide for the rank scores of transform u. Phrases naming settings by
+// placeholder, as TestResult::warnings; the settings are not checked here.
+std::vector<std::string> power_warnings(const PowerOptions& opt = {});
 
 // The library's version, as the programs' --version prints it.
 const char* version();

@@ -1,18 +1,18 @@
 // power.cpp: orvith::power, the power study as a library call; see orvith.h.
-// The study itself is orvith_power's (orvith/power/study.h); this file
-// turns the options into its settings, checks them, and turns its counts
-// into rows.
+// The study itself is orvith/power/study.h; this file turns the options
+// into its settings, checks them, and turns its counts into rows.
 #include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "orvith/checks.h"
 #include "orvith/options.h"
 #include "orvith/orvith.h"
-#include "orvith/power/checks.h"
+#include "orvith/plain/settings.h"
 #include "orvith/power/records.h"
 #include "orvith/power/study.h"
-#include "orvith/plain/settings.h"
+#include "orvith/power_run.h"
 #include "orvith/support/storage.h"
 
 namespace orvith {
@@ -22,36 +22,9 @@ using orvith_power::Block;
 using orvith_power::Counts;
 using orvith_power::StudySettings;
 
-char kernel_letter(Kernel k) {
-  switch (k) {
-    case Kernel::gauss: return 'g';
-    case Kernel::cauchy: return 'c';
-    case Kernel::doubexp: return 'd';
-  }
-  return 'g';
-}
-
-char transform_char(Transform t) {
-  switch (t) {
-    case Transform::normalise: return 'n';
-    case Transform::uniform: return 'u';
-    case Transform::cauchy: return 'c';
-    case Transform::absolute: return 'a';
-    case Transform::none: return '\0';  // a code that selects no transform
-  }
-  return 'n';
-}
-
 StudySettings settings_of(const PowerOptions& o) {
   StudySettings s;
-  s.test.M = o.dim;
-  s.test.L = o.lag;
-  s.test.Ker = kernel_letter(o.kernel);
-  s.test.Trans = transform_char(o.transform);
-  s.test.B = o.reps;
-  s.test.Nh = o.bandwidths;
-  s.test.hmin = o.hmin;
-  s.test.hmax = o.hmax;
+  s.test = detail::settings_of(o.dims, o.lag, o.kernel, o.transform, o.reps, o.nbandwidths, o.hmin, o.hmax);
   s.Nsim = o.nsim;
   s.seed = o.seed;
   s.models = o.models;
@@ -59,8 +32,7 @@ StudySettings settings_of(const PowerOptions& o) {
   s.models.erase(std::unique(s.models.begin(), s.models.end()), s.models.end());
   s.lengths = o.lengths;
   s.alpha = o.alpha;
-  if (o.dims.size() > 1) s.dims = o.dims;
-  if (!o.dims.empty()) s.test.M = o.dims.back();  // its delay vectors serve every dimension
+  if (o.dims.size() > 1) s.dims = o.dims;  // the largest's delay vectors (s.test.M) serve every dimension
   return s;
 }
 
@@ -81,41 +53,51 @@ void unflatten(const std::vector<long long>& v, Counts& c) {
 
 }  // namespace
 
-std::vector<PowerRecord> power(const PowerOptions& opt) {
-  detail::dims_of(opt.dims, opt.dim);  // the list's own refusals
+std::vector<PowerRecord> power(const PowerOptions& opt) { return power(opt, PowerRun{}); }
+
+std::vector<std::string> power_warnings(const PowerOptions& opt) {
+  testcore::TestSettings s;
+  s.Trans = detail::transform_code(opt.transform);
+  s.B = opt.reps;
+  s.hmin = opt.hmin;
+  s.hmax = opt.hmax;
+  return detail::study_warnings(s, opt.alpha);
+}
+
+std::vector<PowerRecord> power(const PowerOptions& opt, const PowerRun& run) {
   const StudySettings s = settings_of(opt);
-  if (std::string bad = orvith_power::check_study_settings(s); !bad.empty()) throw SettingsError(bad);
+  if (std::string bad = detail::study_problem(s); !bad.empty()) throw SettingsError(bad);
   detail::check_run(opt.seed, opt.threads, opt.engine);
-  if (opt.shares < 1 || opt.share < 0 || opt.share >= opt.shares)
+  if (run.shares < 1 || run.share < 0 || run.share >= run.shares)
     throw SettingsError("share must be from 0 to shares - 1");
   if (std::string bad = testcore::test_storage_problem(s.test.B, orvith_power::study_columns(s)); !bad.empty())
     throw StorageError(bad);
   const testcore::EngineOptions engine{opt.engine == Engine::reference, opt.threads};
   const int threads = testcore::engine_threads(engine);
-  if (!testcore::bytes_fit(orvith_power::study_bytes(s, threads, opt.shares)))
-    throw StorageError(orvith_power::study_storage_phrase(s, threads, opt.shares));
+  if (!testcore::bytes_fit(orvith_power::study_bytes(s, threads, run.shares)))
+    throw StorageError(orvith_power::study_storage_phrase(s, threads, run.shares));
 
   std::vector<double> h(static_cast<std::size_t>(s.test.Nh));
   testcore::makegrid(h.data(), s.test.Nh, s.test.hmin, s.test.hmax);
   std::vector<PowerRecord> all;
   orvith_power::StudyHooks hooks;
-  if (opt.on_block_start)
-    hooks.begin_block = [&](const Block& b) { opt.on_block_start(b.model, b.length.tested); };
-  hooks.simulation_done = opt.on_simulation;
+  if (run.on_block_start)
+    hooks.begin_block = [&](const Block& b) { run.on_block_start(b.model, b.length.tested); };
+  hooks.simulation_done = run.on_simulation;
   hooks.interrupt = opt.interrupt;
-  hooks.skip_blocks = opt.skip_blocks;
-  hooks.shares = opt.shares;
-  hooks.share = opt.share;
-  if (opt.combine) {
+  hooks.skip_blocks = run.skip_blocks;
+  hooks.shares = run.shares;
+  hooks.share = run.share;
+  if (run.combine) {
     hooks.combine = [&](Counts& c) {
       std::vector<long long> v = flatten(c);
-      opt.combine(v);
+      run.combine(v);
       unflatten(v, c);
     };
   }
   hooks.end_block = [&](const Block& b, const Counts& c) {
     std::vector<PowerRecord> rows = orvith_power::block_rows(b, c, s, h);
-    if (opt.on_block) opt.on_block(rows);
+    if (run.on_block) run.on_block(rows);
     all.insert(all.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   };
   try {

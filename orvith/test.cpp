@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "orvith/checks.h"
 #include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith/engine/engine.h"
@@ -39,19 +40,19 @@ bool all_equal(std::span<const double> x) {
 
 std::string series_problem(std::span<const double> x, const TestSettings& s) {
   if (x.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    return "the series holds more than " + std::to_string(std::numeric_limits<int>::max()) + " values";
+    return "{x:}the series holds more than " + std::to_string(std::numeric_limits<int>::max()) + " values";
   for (std::size_t i = 0; i < x.size(); ++i)
     if (!std::isfinite(x[i]))
-      return "value " + std::to_string(i) + " of the series (counting from 0) is not a finite number";
+      return "{x:}value " + std::to_string(i) + " of the series (counting from 0) is not a finite number";
   const int n = static_cast<int>(x.size());
   if (testcore::delay_vectors(n, s.M, s.L) < 1)
-    return "a series of " + std::to_string(n) + " values is too short for M = " + std::to_string(s.M) +
+    return "{x:}a series of " + std::to_string(n) + " values is too short for M = " + std::to_string(s.M) +
            " and L = " + std::to_string(s.L) + ": at least " +
            std::to_string((static_cast<long long>(s.M) - 1) * s.L + 1) + " values are needed";
   // Every permutation of a constant series is the series itself: there is
   // nothing to test, and the standardising codes would divide by zero.
   if (all_equal(x))
-    return "all " + std::to_string(n) +
+    return "{x:}all " + std::to_string(n) +
            " values are equal: every permutation of a constant series is the same series, so it "
            "cannot be tested";
   return "";
@@ -91,19 +92,19 @@ std::vector<double> detail::prepared_series(std::span<const double> x, const Tes
   // is a series that the transform makes constant, (-1, 1, -1) under 'a'.
   const std::string code = std::to_string(static_cast<unsigned char>(s.Trans));
   if (all_equal(v))
-    throw SeriesError("the transform with code " + code + " makes all " + std::to_string(v.size()) +
+    throw SeriesError("{x:}the transform with code " + code + " makes all " + std::to_string(v.size()) +
                       " values equal: every permutation of a constant series is the same series, so it "
                       "cannot be tested");
   if (!std::all_of(v.begin(), v.end(), [](double u) { return std::isfinite(u); }))
-    throw SeriesError("the transform with code " + code + " gives values that are not finite numbers");
+    throw SeriesError("{x:}the transform with code " + code + " gives values that are not finite numbers");
   return v;
 }
 
 TestResult test(std::span<const double> x, const TestOptions& opt) {
-  const std::vector<int> dims = detail::dims_of(opt.dims, opt.dim);
+  const std::vector<int>& dims = opt.dims;
   // The largest dimension decides the delay vectors, so it is the one checked.
-  const TestSettings s = detail::settings_of(dims.back(), opt.lag, opt.kernel, opt.transform, opt.reps,
-                                             opt.bandwidths, opt.hmin, opt.hmax);
+  const TestSettings s = detail::settings_of(dims, opt.lag, opt.kernel, opt.transform, opt.reps,
+                                             opt.nbandwidths, opt.hmin, opt.hmax);
   detail::check_run(opt.seed, opt.threads, opt.engine);
   testcore::EngineOptions engine_opt{opt.engine == Engine::reference, opt.threads};
   constexpr long long kIntMax = std::numeric_limits<int>::max();
@@ -117,7 +118,7 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
   // only when one does not.
   const int asked = testcore::engine_threads(engine_opt);
   if (!storage_problem(asked).empty()) {
-    if (const std::string bad = storage_problem(1); !bad.empty()) throw StorageError(bad);
+    if (const std::string bad = storage_problem(1); !bad.empty()) throw StorageError("{reps,nbandwidths:}" + bad);
     int fit = asked;
     while (fit > 1 && !storage_problem(fit).empty()) fit /= 2;
     testcore::note_thread_shortfall("asked for " + std::to_string(asked) + " threads, running on " +
@@ -149,6 +150,7 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
     for (int m : dims) r.dims.insert(r.dims.end(), s.Nh, m);
     r.bandwidths = std::move(h);
     r.n = n;
+    r.warnings = detail::setting_warnings(s);
   } catch (const std::bad_alloc&) {
     throw StorageError("out of memory");
   }

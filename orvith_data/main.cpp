@@ -20,18 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "orvith/checks.h"
+#include "orvith/settings.h"
 #include "orvith_data/datafile.h"
 #include "orvith_data/options.h"
 #include "orvith_data/report.h"
 #include "orvith_data/test_series.h"
 #include "orvith_data/usage.h"
-#include "orvith_data/warnings.h"
 #include "cli/command_line.h"
-#include "orvith/engine/engine.h"
 #include "cli/positional_warnings.h"
-#include "orvith/plain/settings.h"
 #include "cli/standard_streams.h"
+#include "orvith/engine/engine.h"
+#include "orvith/plain/settings.h"
 #include "orvith/support/storage.h"
+#include "orvith_data/warnings.h"
 
 namespace {
 
@@ -114,13 +116,14 @@ int run(int argc, char** argv) {
     for (const std::string& w : positional_warnings(settings, kDataPositions))
       std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
   }
-  if (const std::string bad = check_settings(s); !bad.empty()) return fail(2, bad);
+  if (const std::string bad = orvith::detail::check_settings(s); !bad.empty()) return fail(2, bad);
   const long long columns = static_cast<long long>(s.Nh) * std::max<std::size_t>(1, o.dims.size());
   if (const std::string bad = test_storage_problem(s.B, static_cast<int>(std::min<long long>(columns, INT_MAX)));
       !bad.empty())
     return fail(1, bad);
-  const std::vector<std::string> warnings =
-      o.named ? orvith_data::setting_warnings(s) : std::vector<std::string>{};
+  std::vector<std::string> warnings;
+  if (o.named)
+    for (const std::string& w : orvith::detail::setting_warnings(s)) warnings.push_back(orvith::render(w, orvith::Face::cli));
   if (notes)
     for (const std::string& w : warnings) std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
   if (o.files.empty()) return read_failure("no data file given (see --help)");

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "orvith/settings.h"
+
 namespace orvith_data {
 namespace {
 
@@ -115,21 +117,27 @@ std::string strict_positive(const std::string& name, const std::string& text, do
 }
 
 std::string strict_kernel(const std::string& name, const std::string& text, char& out) {
-  if (text == "g" || text == "gauss") out = 'g';
-  else if (text == "c" || text == "cauchy") out = 'c';
-  else if (text == "d" || text == "doubexp") out = 'd';
-  else return name + " must be g, c, d, gauss, cauchy or doubexp" + got(text);
-  return "";
+  std::string letters, words;  // "g, c, d", "gauss, cauchy or doubexp"
+  for (const orvith::KernelName& k : orvith::kernel_names()) {
+    if (text == std::string(1, k.letter) || text == k.word) {
+      out = k.letter;
+      return "";
+    }
+    letters += std::string(1, k.letter) + ", ";
+    words += (words.empty() ? "" : &k == &orvith::kernel_names().back() ? " or " : ", ") + std::string(k.word);
+  }
+  return name + " must be " + letters + words + got(text);
 }
 
 std::string strict_transform(const std::string& name, const std::string& text, char& out) {
-  if (text == "n" || text == "u" || text == "c" || text == "a") {
-    out = text[0];
-    return "";
-  }
-  if (text == "none") {
-    out = 0;
-    return "";
+  std::string choices;  // "n, u, c, a, none"
+  for (const orvith::TransformName& t : orvith::transform_names()) {
+    const std::string spelled = t.letter != 0 ? std::string(1, t.letter) : std::string(t.word);
+    if (text == spelled) {
+      out = t.letter;
+      return "";
+    }
+    choices += spelled + ", ";
   }
   bool digits = !text.empty() && text.size() <= 3;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
@@ -137,7 +145,8 @@ std::string strict_transform(const std::string& name, const std::string& text, c
     out = static_cast<char>(std::atoi(text.c_str()));
     return "";
   }
-  return name + " must be n, u, c, a, none or a code from 0 to 255" + got(text);
+  choices.resize(choices.size() - 2);
+  return name + " must be " + choices + " or a code from 0 to 255" + got(text);
 }
 
 std::string strict_dims(const std::string& name, const std::string& text, std::vector<int>& out) {

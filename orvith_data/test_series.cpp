@@ -5,6 +5,7 @@
 
 #include "orvith/options.h"
 #include "orvith/orvith.h"
+#include "orvith/settings.h"
 #include "orvith_data/report.h"
 #include "orvith/plain/permtest.h"
 #include "orvith/plain/rng.h"
@@ -37,13 +38,12 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
                          const testcore::EngineOptions& engine, std::int32_t seed,
                          const std::vector<int>& dims) {
   orvith::TestOptions opt;
-  opt.dim = s.M;
-  opt.dims = dims;
+  opt.dims = dims.empty() ? std::vector<int>{s.M} : dims;
   opt.lag = s.L;
   opt.kernel = orvith::detail::kernel_of(s.Ker);
-  opt.transform = orvith::detail::transform_of(s.Trans);
+  opt.transform = orvith::transform_of_code(static_cast<unsigned char>(s.Trans));
   opt.reps = s.B;
-  opt.bandwidths = s.Nh;
+  opt.nbandwidths = s.Nh;
   opt.hmin = s.hmin;
   opt.hmax = s.hmax;
   opt.seed = seed;

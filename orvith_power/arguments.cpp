@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "cli/positional_reading.h"
+#include "orvith/checks.h"
 #include "orvith/plain/settings.h"
+#include "orvith/settings.h"
 
 namespace orvith_power {
 
@@ -81,6 +83,10 @@ std::string read_level_list(const std::string& text, std::vector<double>& out) {
     out.push_back(v);
   }
   return "";
+}
+
+std::string check_study_settings(const StudySettings& s) {
+  return orvith::render(orvith::detail::study_problem(s), orvith::Face::cli);
 }
 
 }  // namespace orvith_power

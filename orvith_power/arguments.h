@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "orvith/power/checks.h"
+#include "orvith/checks.h"
 #include "orvith/power/study.h"
 
 namespace orvith_power {
+
+// Tested lengths a --length list may hold: the library's range.
+using orvith::detail::kMaxLength;
+using orvith::detail::kMinLength;
 
 StudySettings read_arguments(const std::vector<const char*>& arg);
 
@@ -30,5 +34,10 @@ std::string read_int_list(const std::string& text, int lo, int hi, bool ranges,
 // A comma-separated list of levels, decimal numbers in (0, 1]. Returns ""
 // or a phrase.
 std::string read_level_list(const std::string& text, std::vector<double>& out);
+
+// The first setting the study cannot run with, as a phrase for an error
+// line, or "" if none: the library's check (orvith::detail::study_problem)
+// as the program prints it.
+std::string check_study_settings(const StudySettings& s);
 
 }  // namespace orvith_power

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "orvith/orvith.h"
+#include "orvith/power_run.h"
 #include "orvith_power/arguments.h"
 #include "orvith_power/output.h"
 #include "orvith/power/processes.h"
@@ -172,6 +173,7 @@ int run(int argc, char** argv) {
   if (const std::string bad = check_study_settings(s); !bad.empty()) return fail(2, bad);
 
   orvith::PowerOptions opt = power_options(s, {cl.reference, cl.threads});
+  orvith::PowerRun run;
 
   output.tsv = s.tsv;
   output.show_level = levels_given;
@@ -185,7 +187,7 @@ int run(int argc, char** argv) {
   if (!resume.empty()) {
     ResumePoint at;
     if (const int status = resume_point(resume, s, at); status >= 0) return status;
-    opt.skip_blocks = at.blocks;
+    run.skip_blocks = at.blocks;
     if (rank == 0) {
       // Cut what a killed run may have left after the last whole block,
       // then append the rest of the study.
@@ -202,9 +204,9 @@ int run(int argc, char** argv) {
     }
   }
 #ifdef ORVITH_MPI
-  opt.shares = ranks;
-  opt.share = rank;
-  opt.combine = [](std::vector<long long>& counts) {
+  run.shares = ranks;
+  run.share = rank;
+  run.combine = [](std::vector<long long>& counts) {
     std::vector<long long> sum(counts.size());
     MPI_Reduce(counts.data(), sum.data(), static_cast<int>(counts.size()), MPI_LONG_LONG, MPI_SUM, 0,
                MPI_COMM_WORLD);
@@ -216,10 +218,10 @@ int run(int argc, char** argv) {
   std::signal(SIGTERM, on_stop_signal);
   opt.interrupt = [] { return stop_signal != 0; };
 #endif
-  attach(opt, output);
+  attach(run, output);
 
   try {
-    orvith::power(opt);
+    orvith::power(opt, run);
   } catch (const orvith::StorageError& e) {
     return fail(1, e.what());
   } catch (const orvith::SettingsError& e) {

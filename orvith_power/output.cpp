@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orvith/options.h"
+#include "orvith/settings.h"
 #include "orvith_power/report.h"
 
 namespace orvith_power {
@@ -22,7 +23,7 @@ void StudyOutput::finish() {
   if (progress) std::fflush(progress);
 }
 
-void attach(orvith::PowerOptions& opt, StudyOutput& o) {
+void attach(orvith::PowerRun& opt, StudyOutput& o) {
   opt.on_block_start = [&o](int model, int n) {
     if (!o.progress) return;
     if (o.show_length)
@@ -42,10 +43,8 @@ void attach(orvith::PowerOptions& opt, StudyOutput& o) {
       o.note(std::to_string(nan) + " of the " + std::to_string(rows[0].nsim) +
              " series had a statistic that is not a number: counted as not rejected");
     if (!o.out) return;
-    std::vector<orvith::PowerRecord> own(rows.begin(), rows.end());
-    for (orvith::PowerRecord& r : own) r.transform = o.Trans;
-    std::string text = o.tsv ? tsv_rows(own, o.seed) : report_block(own, o.show_level);
-    if (o.tsv && o.header) text = kTsvColumns + text;
+    std::string text = o.tsv ? tsv_rows(rows, o.Trans, o.seed) : report_block(rows, o.Trans, o.show_level);
+    if (o.tsv && o.header) text = tsv_header() + text;
     o.header = false;
     if (std::fwrite(text.data(), 1, text.size(), o.out) != text.size() || std::fflush(o.out) != 0)
       throw WriteError(errno);
@@ -54,14 +53,13 @@ void attach(orvith::PowerOptions& opt, StudyOutput& o) {
 
 orvith::PowerOptions power_options(const StudySettings& s, const testcore::EngineOptions& engine) {
   orvith::PowerOptions opt;
-  opt.dim = s.test.M;
-  opt.dims = s.dims;
+  opt.dims = s.dims.empty() ? std::vector<int>{s.test.M} : s.dims;
   opt.lag = s.test.L;
   opt.kernel = orvith::detail::kernel_of(s.test.Ker);
-  opt.transform = orvith::detail::transform_of(s.test.Trans);
+  opt.transform = orvith::transform_of_code(static_cast<unsigned char>(s.test.Trans));
   opt.reps = s.test.B;
   opt.nsim = s.Nsim;
-  opt.bandwidths = s.test.Nh;
+  opt.nbandwidths = s.test.Nh;
   opt.hmin = s.test.hmin;
   opt.hmax = s.test.hmax;
   opt.seed = s.seed;

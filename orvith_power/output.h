@@ -1,5 +1,5 @@
 // output.h: what orvith_power writes as the study runs.
-//   void attach(orvith::PowerOptions& opt, StudyOutput& o);
+//   void attach(orvith::PowerRun& run, StudyOutput& o);
 // Progress on o.progress: "\nModel: %d\n" when a block begins (with the
 // tested length, "\nModel: %d, N = %d\n", when lengths are chosen), then
 // "\r nsim = %d" per simulation, without a line end, so that on a terminal
@@ -19,8 +19,9 @@
 #include <string>
 
 #include "orvith/orvith.h"
-#include "orvith/power/study.h"
 #include "orvith/engine/engine.h"
+#include "orvith/power/study.h"
+#include "orvith/power_run.h"
 
 namespace orvith_power {
 
@@ -44,7 +45,7 @@ struct StudyOutput {
   void finish();
 };
 
-void attach(orvith::PowerOptions& opt, StudyOutput& o);
+void attach(orvith::PowerRun& run, StudyOutput& o);
 
 // The library's options for the program's settings. A Trans code that
 // selects no transform becomes Transform::none (StudyOutput::Trans still

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "cli/table_text.h"
+#include "orvith/options.h"
+#include "orvith/power_columns.h"
 
 namespace orvith_power {
 namespace {
@@ -21,7 +24,7 @@ void append(std::string& out, const char* fmt, auto... v) {
 
 }  // namespace
 
-std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level) {
+std::string report_block(std::span<const orvith::PowerRecord> rows, char Trans, bool show_level) {
   std::string out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const orvith::PowerRecord& r = rows[i];
@@ -33,26 +36,40 @@ std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_le
       out += kReportHeader;
     }
     // %c of a '\0' writes the byte itself, which snprintf's count includes.
-    append(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, r.kernel, r.transform, r.n,
-           r.bandwidths, r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.power, r.bandwidth,
+    append(out, "%d %c %c %d %d %f %f %d %d %d %d %f %f %f\n", r.model, orvith::detail::kernel_letter(r.kernel), Trans,
+           r.n, r.nbandwidths, r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.power, r.bandwidth,
            r.power_h);
   }
   return out;
 }
 
-std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed) {
+std::string tsv_header() {
+  std::string out;
+  for (const orvith::PowerColumn& c : orvith::power_columns()) {
+    if (!out.empty()) out += '\t';
+    out += c.name;
+  }
+  return out + "\n";
+}
+
+std::string tsv_rows(std::span<const orvith::PowerRecord> rows, char Trans, std::int32_t seed) {
+  using Type = orvith::PowerColumn::Type;
+  const std::string transform = letter_or_code(Trans);
   std::string out;
   for (const orvith::PowerRecord& r : rows) {
-    out += std::to_string(r.model) + '\t' + letter_or_code(r.kernel) + '\t' +
-           letter_or_code(r.transform) + '\t' + std::to_string(r.n) + '\t' +
-           std::to_string(r.bandwidths) + '\t' + shortest(r.hmin) + '\t' + shortest(r.hmax) + '\t' +
-           std::to_string(r.nsim) + '\t' + std::to_string(r.reps) + '\t' + std::to_string(r.dim) +
-           '\t' + std::to_string(r.lag) + '\t' + shortest(r.bandwidth) + '\t' + shortest(r.power_h) +
-           '\t' + shortest(r.power) + '\t' + r.name + '\t' + shortest(r.alpha) + '\t' +
-           std::to_string(r.rejections_h) + '\t' + shortest(r.power_h_lo) + '\t' +
-           shortest(r.power_h_hi) + '\t' + std::to_string(r.rejections) + '\t' +
-           shortest(r.power_lo) + '\t' + shortest(r.power_hi) + '\t' +
-           std::to_string(r.not_a_number) + '\t' + std::to_string(seed) + '\n';
+    orvith::PowerRecord row = r;
+    row.seed = seed;
+    bool first = true;
+    for (const orvith::PowerColumn& c : orvith::power_columns()) {
+      if (!first) out += '\t';
+      first = false;
+      // The transform is printed as the code given, which Transform::none forgets.
+      if (std::string_view(c.name) == "transform") out += transform;
+      else if (c.type == Type::integer) out += std::to_string(c.integer(row));
+      else if (c.type == Type::real) out += shortest(c.real(row));
+      else out += c.text(row);
+    }
+    out += '\n';
   }
   return out;
 }

@@ -1,13 +1,15 @@
 // report.h: a block of the power report, as text or as rows of the tidy table.
-//   std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level);
-//   std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed);
+//   std::string report_block(std::span<const orvith::PowerRecord> rows, char Trans, bool show_level);
+//   std::string tsv_header();
+//   std::string tsv_rows(std::span<const orvith::PowerRecord> rows, char Trans, std::int32_t seed);
 // rows are one block of the study (one process at one length), level-major,
 // Nh rows per level. Each level's text block is an empty line, "Overall
 // power: %f" (with show_level, "Overall power at level %g: %f"), an empty
 // line, the fixed header of 14 column names, then one row per bandwidth:
 //   Mod Ker Trans N Nh hmin hmax Nsim B M L power h[k] powerh[k]
 // Ker and Trans are printed as characters (%c), so a Trans code that selects
-// no transform prints the byte of that code, 0 included.
+// no transform prints the byte of that code, 0 included: Trans is the code
+// the study was given, which the rows' Transform::none does not keep.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@ namespace orvith_power {
 inline constexpr const char* kReportHeader =
     "\nModel Kernel Transform N Nh minh maxh Nsim B M L Power h[i] Power[i]\n";
 
-std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_level);
+std::string report_block(std::span<const orvith::PowerRecord> rows, char Trans, bool show_level);
 
 // The same numbers as a tidy table for R, pandas or a spreadsheet: one row
 // per process, length, level and bandwidth, tab-separated, under one
@@ -32,15 +34,13 @@ std::string report_block(std::span<const orvith::PowerRecord> rows, bool show_le
 // not a printable character is printed as its number. The Wilson 95%
 // intervals are power_h_lo..power_h_hi and power_lo..power_hi; not_a_number
 // counts the series whose statistic was not a number (no rejection).
-inline constexpr const char* kTsvColumns =
-    "model\tkernel\ttransform\tN\tNh\thmin\thmax\tNsim\tB\tM\tL\tbandwidth\tpower_h\tpower"
-    "\tname\talpha\trejections_h\tpower_h_lo\tpower_h_hi\trejections\tpower_lo\tpower_hi"
-    "\tnot_a_number\tseed\n";
+// The columns are the library's (orvith/power_columns.h), in its order.
+std::string tsv_header();  // their names, tab-separated, with the line end
 // The number of fields before the counts and powers of a row: the settings
 // and the block's identity (model .. L, bandwidth), which a resumed table
 // must agree on, are fields 0-11, 14, 15 and 23.
 inline constexpr int kTsvFields = 24;
 
-std::string tsv_rows(std::span<const orvith::PowerRecord> rows, std::int32_t seed);
+std::string tsv_rows(std::span<const orvith::PowerRecord> rows, char Trans, std::int32_t seed);
 
 }  // namespace orvith_power

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "orvith/power/records.h"
+#include "orvith/power_columns.h"
 #include "orvith_power/report.h"
 #include "cli/table_text.h"
 
@@ -25,10 +26,7 @@ std::vector<std::string> fields(const std::string& row) {
 // others hold its counts and powers.
 bool identity_column(std::size_t c) { return c <= 11 || c == 14 || c == 15 || c == 23; }
 
-const char* const kColumnNames[kTsvFields] = {
-    "model", "kernel", "transform", "N", "Nh", "hmin", "hmax", "Nsim", "B", "M", "L",
-    "bandwidth", "power_h", "power", "name", "alpha", "rejections_h", "power_h_lo", "power_h_hi",
-    "rejections", "power_lo", "power_hi", "not_a_number", "seed"};
+const char* column_name(std::size_t k) { return orvith::power_columns()[k].name; }
 constexpr std::size_t kRejectionsH = 16, kRejections = 19, kNotANumber = 22;
 
 // A count of series as the table prints it: digits only, at most nsim.
@@ -46,8 +44,8 @@ bool read_count(const std::string& text, int nsim, int& v) {
 // A field of the file as a one-line message quotes it.
 std::string shown(const std::string& field) { return testcore::printable(field, "\\x%02x"); }
 
-std::string row_text(const orvith::PowerRecord& r, std::int32_t seed) {
-  std::string text = tsv_rows({&r, 1}, seed);
+std::string row_text(const orvith::PowerRecord& r, char Trans, std::int32_t seed) {
+  std::string text = tsv_rows({&r, 1}, Trans, seed);
   text.pop_back();  // its line end
   return text;
 }
@@ -60,10 +58,10 @@ std::string read_counts(const std::vector<std::string>& got, int nsim, RowCounts
   for (const auto& [k, v] : {std::pair{kRejectionsH, &c.rejections_h}, std::pair{kRejections, &c.rejections},
                              std::pair{kNotANumber, &c.not_a_number}})
     if (!read_count(got[k], nsim, *v))
-      return std::string(kColumnNames[k]) + " '" + shown(got[k]) + "' is not a whole number from 0 to " + bound;
+      return std::string(column_name(k)) + " '" + shown(got[k]) + "' is not a whole number from 0 to " + bound;
   for (const auto& [k, v] : {std::pair{kRejectionsH, c.rejections_h}, std::pair{kRejections, c.rejections}})
     if (static_cast<long long>(v) + c.not_a_number > nsim)
-      return std::string(kColumnNames[k]) + " " + got[k] + " and not_a_number " + got[kNotANumber] +
+      return std::string(column_name(k)) + " " + got[k] + " and not_a_number " + got[kNotANumber] +
              " add up to more than " + bound;
   return "";
 }
@@ -72,7 +70,7 @@ std::string read_counts(const std::vector<std::string>& got, int nsim, RowCounts
 
 std::string check_resume(const std::string& table, const StudySettings& s, ResumePoint& at) {
   at = {};
-  const std::string header = kTsvColumns;
+  const std::string header = tsv_header();
   // Nothing, or a header cut short (a full disk leaves one): no block yet.
   if (table.size() < header.size() && header.compare(0, table.size(), table) == 0) return "";
   if (table.compare(0, header.size(), header) != 0)
@@ -95,12 +93,12 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
     const std::vector<std::string> got = fields(table.substr(pos, nl - pos));
 
     // The row's settings and place, then its counts, then what it prints for them.
-    const std::vector<std::string> settings = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
+    const std::vector<std::string> settings = fields(row_text(row_record(blocks[b], s, h, c), s.test.Trans, s.seed));
     if (got.size() != settings.size())
       return number + " has " + std::to_string(got.size()) + " columns, not " + std::to_string(settings.size());
     for (std::size_t k = 0; k < settings.size(); ++k)
       if (identity_column(k) && got[k] != settings[k])
-        return number + " has " + kColumnNames[k] + " '" + shown(got[k]) + "' where this run has '" +
+        return number + " has " + column_name(k) + " '" + shown(got[k]) + "' where this run has '" +
                settings[k] + "'";
     if (const std::string bad = read_counts(got, s.Nsim, c); !bad.empty()) return number + ": " + bad;
     if (in_block == 0) block_not_a_number = c.not_a_number;
@@ -111,10 +109,10 @@ std::string check_resume(const std::string& table, const StudySettings& s, Resum
     if (c.rejections != level_rejections)
       return number + ": rejections " + got[kRejections] + " differs from its level's first row, " +
              std::to_string(level_rejections);
-    const std::vector<std::string> printed = fields(row_text(row_record(blocks[b], s, h, c), s.seed));
+    const std::vector<std::string> printed = fields(row_text(row_record(blocks[b], s, h, c), s.test.Trans, s.seed));
     for (std::size_t k = 0; k < printed.size(); ++k)
       if (got[k] != printed[k])
-        return number + ": " + kColumnNames[k] + " '" + shown(got[k]) + "' is not what its counts print, '" +
+        return number + ": " + column_name(k) + " '" + shown(got[k]) + "' is not what its counts print, '" +
                printed[k] + "'";
 
     pos = nl + 1;

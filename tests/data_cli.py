@@ -311,6 +311,25 @@ if POWER:
     warned = "orvith_power: warning: the transform 'u' reads as the code 0 (no transform); the code 117 selects the rank transform\n"
     check(status == 0 and out == want[1] and err == warned + want[2], "orvith_power positional 'u': %r" % err)
 
+# A setting out of range is refused with the library's message in the
+# programs' names, status 2, nothing on standard output.
+refusals = [
+    (PROG, ["arch.txt", "0"], "M must be an integer of at least 1, got 0"),
+    (PROG, ["arch.txt", "3", "1", "x"], "Ker must begin with g (Gaussian), c (Cauchy) or d (double exponential)"),
+    (PROG, ["arch.txt", "3", "1", "g", "110", "100", "0"], "Nh must be an integer of at least 1, got 0"),
+    (PROG, ["arch.txt", "3", "1", "g", "110", "100", "5", "0"], "hmin must be a positive finite number"),
+    (POWER, ["3", "0"], "L must be an integer of at least 1, got 0"),
+    (POWER, ["3", "1", "g", "110", "100", "0"], "Nsim must be an integer of at least 1, got 0"),
+    (POWER, ["22"], "M = 22 and L = 1 give (M - 1) L = 21, which must be below 20: models 11 to 13 test series "
+                    "of 20 values"),
+]
+for prog, args, message in refusals:
+    if prog is None:
+        continue
+    status, out, err = run(args, prog=prog)
+    want = "%s: %s" % (os.path.basename(prog), message)
+    check(status == 2 and out == "" and err.splitlines()[-1:] == [want], "refusal %r: %r" % (args, err))
+
 for f in failures:
     print("FAIL:", f)
 print("%d failures" % len(failures))

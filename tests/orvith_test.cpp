@@ -11,11 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith/plain/rng.h"
 #include "orvith/plain/settings.h"
 #include "orvith/plain/statistic.h"
 #include "orvith/plain/transforms.h"
+#include "orvith/power_columns.h"
+#include "orvith/settings.h"
+#include "orvith/plain/statistic.h"
 
 namespace {
 
@@ -36,8 +40,8 @@ TEST(OrvithTest, SameNumbersAsTheDataProgram) {
   const std::vector<double> forms = {-1.5e-3, 7, 2.385, .5, 4e-1, -2.25, 3.125, -0.0625, 1.75, -7.5};
   for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
     const orvith::TestResult r = orvith::test(
-        forms, {.dim = 2, .kernel = Kernel::cauchy, .transform = Transform::uniform, .reps = 15,
-                .bandwidths = 3, .engine = engine});
+        forms, {.dims = {2}, .kernel = Kernel::cauchy, .transform = Transform::uniform, .reps = 15,
+                .nbandwidths = 3, .engine = engine});
     EXPECT_EQ(r.n, 10);
     EXPECT_EQ(r.bandwidths, (std::vector<double>{2.0, 1.0, 0.5}));
     EXPECT_EQ(r.pvalues, (std::vector<double>{0.4, 0.4, 0.4}));
@@ -59,7 +63,7 @@ TEST(OrvithTest, StatisticIsTheObservedSeriesRow) {
   const std::vector<double> x = normal_series(60, 7);
   for (const Case& c : cases) {
     const orvith::TestResult r = orvith::test(
-        x, {.dim = 2, .lag = 2, .kernel = c.kernel, .transform = c.transform, .reps = 20, .bandwidths = 4,
+        x, {.dims = {2}, .lag = 2, .kernel = c.kernel, .transform = c.transform, .reps = 20, .nbandwidths = 4,
             .hmin = 0.3, .hmax = 1.7});
     std::vector<double> t = x, h(4), q(4);
     testcore::transform(c.trans, t.data(), 60);
@@ -95,19 +99,19 @@ void expect_refusal(std::span<const double> x, const TestOptions& opt, const std
 TEST(OrvithTest, RefusesBadSettingsWithTheProgramsMessages) {
   const std::vector<double> x = normal_series(30, 1);
   using orvith::SettingsError;
-  expect_refusal<SettingsError>(x, {.dim = 0}, "M must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.dims = {0}}, "M must be an integer of at least 1, got 0");
   expect_refusal<SettingsError>(x, {.lag = -2}, "L must be an integer of at least 1, got -2");
   expect_refusal<SettingsError>(x, {.kernel = static_cast<Kernel>(9)},
                                 "Ker must begin with g (Gaussian), c (Cauchy) or d (double exponential)");
   expect_refusal<SettingsError>(x, {.reps = 0}, "B must be an integer of at least 1, got 0");
-  expect_refusal<SettingsError>(x, {.bandwidths = 0}, "Nh must be an integer of at least 1, got 0");
+  expect_refusal<SettingsError>(x, {.nbandwidths = 0}, "Nh must be an integer of at least 1, got 0");
   expect_refusal<SettingsError>(x, {.hmin = std::nan("")}, "hmin must be a positive finite number");
   expect_refusal<SettingsError>(x, {.hmax = 0}, "hmax must be a positive finite number");
   expect_refusal<SettingsError>(x, {.seed = 0}, "seed needs a whole number from 1 to 2147483646, got 0");
   expect_refusal<SettingsError>(x, {.threads = -1},
                                 "threads needs a whole number of at least 0 (0: all available), got -1");
   expect_refusal<orvith::StorageError>(
-      x, {.reps = 2147483647, .bandwidths = 2147483647},
+      x, {.reps = 2147483647, .nbandwidths = 2147483647},
       "cannot obtain storage for B = 2147483647 replicates of Nh = 2147483647 bandwidths");
 }
 
@@ -129,7 +133,7 @@ TEST(OrvithPower, RefusesASeedOrThreadCountOutsideItsRange) {
 TEST(OrvithTest, RefusesSeriesThatCannotBeTested) {
   using orvith::SeriesError;
   const double inf = std::numeric_limits<double>::infinity();
-  expect_refusal<SeriesError>(std::vector<double>{1, 2, 3}, {.dim = 3, .lag = 2},
+  expect_refusal<SeriesError>(std::vector<double>{1, 2, 3}, {.dims = {3}, .lag = 2},
                               "a series of 3 values is too short for M = 3 and L = 2: at least 5 values are needed");
   expect_refusal<SeriesError>(std::vector<double>{}, {},
                               "a series of 0 values is too short for M = 3 and L = 1: at least 3 values are needed");
@@ -144,7 +148,7 @@ TEST(OrvithTest, RefusesSeriesThatCannotBeTested) {
                               "the transform with code 97 makes all 5 values equal: every permutation of a "
                               "constant series is the same series, so it cannot be tested");
   // Values whose squares overflow are standardised all the same.
-  EXPECT_EQ(orvith::test(std::vector<double>{1e200, -1e200, 3e200, 2e200}, {.dim = 2, .reps = 10}).n, 4);
+  EXPECT_EQ(orvith::test(std::vector<double>{1e200, -1e200, 3e200, 2e200}, {.dims = {2}, .reps = 10}).n, 4);
 }
 
 // Where the series sits and its unit decide nothing: the values are
@@ -159,7 +163,7 @@ TEST(OrvithTest, LocationAndScaleDecideNothing) {
     return y;
   };
   for (const Transform t : {Transform::normalise, Transform::absolute, Transform::uniform, Transform::cauchy}) {
-    const TestOptions opt{.dim = 2, .transform = t, .reps = 200, .bandwidths = 4};
+    const TestOptions opt{.dims = {2}, .transform = t, .reps = 200, .nbandwidths = 4};
     const orvith::TestResult base = orvith::test(x, opt);
     for (const int e : {400, -400}) {
       const orvith::TestResult r = orvith::test(moved(0, e), opt);
@@ -187,7 +191,7 @@ TEST(OrvithTest, OrderOfTheValuesDecidesNoRefusal) {
       {a, b, a, b, b, b, b}, {b, b, b, a, b, a, b}, {b, a, a, b, a, b, a, b}, {a, b, a, a, b, b, a, b}};
   for (const Transform t : {Transform::normalise, Transform::absolute, Transform::cauchy})
     for (const std::vector<double>& x : orders) {
-      const orvith::TestResult r = orvith::test(x, {.dim = 1, .transform = t, .reps = 20, .bandwidths = 2});
+      const orvith::TestResult r = orvith::test(x, {.dims = {1}, .transform = t, .reps = 20, .nbandwidths = 2});
       EXPECT_EQ(r.n, static_cast<int>(x.size()));
       for (double q : r.statistic) EXPECT_TRUE(std::isfinite(q));
     }
@@ -197,7 +201,7 @@ TEST(OrvithTest, InterruptHookStopsBetweenChunksAndLeavesNothingBehind) {
   // At N = 2000 one thread computes 25 replicates between two calls of the
   // hook, so B = 60 passes it three times inside the engine.
   const std::vector<double> x = normal_series(2000, 5);
-  const TestOptions base{.reps = 60, .bandwidths = 2, .threads = 1};
+  const TestOptions base{.reps = 60, .nbandwidths = 2, .threads = 1};
   const orvith::TestResult alone = orvith::test(x, base);
 
   int calls = 0;
@@ -228,9 +232,9 @@ TEST(OrvithTest, InterruptHookStopsBetweenChunksAndLeavesNothingBehind) {
 TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {
   const std::vector<TestOptions> settings = {
       {.reps = 99, .threads = 2},
-      {.dim = 2, .lag = 3, .kernel = Kernel::cauchy, .reps = 150, .bandwidths = 3, .threads = 1},
-      {.dim = 4, .kernel = Kernel::doubexp, .transform = Transform::uniform, .reps = 80, .seed = 77},
-      {.dim = 1, .reps = 60, .bandwidths = 1, .hmax = 0.8, .engine = orvith::Engine::reference},
+      {.dims = {2}, .lag = 3, .kernel = Kernel::cauchy, .reps = 150, .nbandwidths = 3, .threads = 1},
+      {.dims = {4}, .kernel = Kernel::doubexp, .transform = Transform::uniform, .reps = 80, .seed = 77},
+      {.dims = {1}, .reps = 60, .nbandwidths = 1, .hmax = 0.8, .engine = orvith::Engine::reference},
   };
   std::vector<std::vector<double>> series;
   std::vector<orvith::TestResult> alone;
@@ -255,22 +259,17 @@ TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {
 }  // namespace
 
 TEST(OrvithDims, OneDimensionIsTheTestAtThatDimension) {
+  // The options hold only the list: one dimension is the plain test at that
+  // M, and no dimension is refused.
   const std::vector<double> x = normal_series(80, 4);
-  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
-    const orvith::TestResult one = orvith::test(x, {.dim = 2, .reps = 40, .engine = engine});
-    for (const std::vector<int>& dims : {std::vector<int>{2}, std::vector<int>{}}) {
-      const orvith::TestResult r = orvith::test(x, {.dim = 2, .dims = dims, .reps = 40, .engine = engine});
-      EXPECT_EQ(r.pvalue, one.pvalue);
-      EXPECT_EQ(r.pvalues, one.pvalues);
-      EXPECT_EQ(r.statistic, one.statistic);
-      EXPECT_EQ(r.dims, std::vector<int>(5, 2));
-    }
-  }
+  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference})
+    EXPECT_EQ(orvith::test(x, {.dims = {2}, .reps = 40, .engine = engine}).dims, std::vector<int>(5, 2));
+  expect_refusal<orvith::SettingsError>(x, {.dims = {}}, "dims must hold at least one embedding dimension");
 }
 
 TEST(OrvithDims, EntriesAreDimensionMajorOnTheLargestDimensionsVectors) {
   const std::vector<double> x = normal_series(40, 9);
-  const orvith::TestResult r = orvith::test(x, {.dims = {1, 3}, .reps = 20, .bandwidths = 2});
+  const orvith::TestResult r = orvith::test(x, {.dims = {1, 3}, .reps = 20, .nbandwidths = 2});
   EXPECT_EQ(r.dims, (std::vector<int>{1, 1, 3, 3}));
   ASSERT_EQ(r.pvalues.size(), 4u);
   ASSERT_EQ(r.bandwidths.size(), 2u);
@@ -294,16 +293,15 @@ TEST(OrvithDims, LargestDimensionIsTheUsualTestOnTheSamePermutations) {
   const std::vector<double> x = normal_series(60, 5);
   for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
     const orvith::TestResult both = orvith::test(x, {.dims = {2, 3}, .reps = 50, .engine = engine});
-    const orvith::TestResult three = orvith::test(x, {.dim = 3, .reps = 50, .engine = engine});
+    const orvith::TestResult three = orvith::test(x, {.dims = {3}, .reps = 50, .engine = engine});
     EXPECT_EQ(std::vector<double>(both.pvalues.begin() + 5, both.pvalues.end()), three.pvalues);
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(both.statistic[5 + k], three.statistic[k], 1e-12);
   }
 }
 
 TEST(OrvithDims, PowerStudyOfOneDimensionIsThePlainStudy) {
-  const orvith::PowerOptions plain{.dim = 2, .reps = 10, .nsim = 6, .bandwidths = 2, .models = {0, 3}};
+  const orvith::PowerOptions plain{.dims = {2}, .reps = 10, .nsim = 6, .nbandwidths = 2, .models = {0, 3}};
   orvith::PowerOptions listed = plain;
-  listed.dim = 5;  // ignored: the list decides
   listed.dims = {2};
   const std::vector<orvith::PowerRecord> a = orvith::power(plain), b = orvith::power(listed);
   ASSERT_EQ(a.size(), b.size());
@@ -331,4 +329,81 @@ TEST(OrvithDims, RefusesListsItCannotTest) {
   expect_refusal<SettingsError>(x, {.dims = {2, 2}}, "dims must be in ascending order without repeats, got 2 before 2");
   expect_refusal<orvith::SeriesError>(
       x, {.dims = {2, 11}}, "a series of 10 values is too short for M = 11 and L = 1: at least 11 values are needed");
+}
+
+// Each refusal names its setting as every face calls it, from the one table
+// of names: the command line's in what(), Python's and R's in message().
+TEST(OrvithSettings, RefusalsNameTheSettingInEveryFace) {
+  const std::vector<double> x = normal_series(30, 1);
+  const struct {
+    TestOptions opt;
+    const char* cli;
+    const char* python;
+    const char* r;
+  } kCases[] = {
+      {{.dims = {0}}, "M must be an integer of at least 1, got 0", "dim (M) must be an integer of at least 1, got 0",
+       "'m' (M) must be an integer of at least 1, got 0"},
+      {{.reps = 0}, "B must be an integer of at least 1, got 0", "reps (B) must be an integer of at least 1, got 0",
+       "'B' must be an integer of at least 1, got 0"},
+      {{.nbandwidths = 0}, "Nh must be an integer of at least 1, got 0",
+       "nbandwidths (Nh) must be an integer of at least 1, got 0", "'nh' (Nh) must be an integer of at least 1, got 0"},
+      {{.hmax = 0}, "hmax must be a positive finite number", "hmax must be a positive finite number",
+       "'hmax' must be a positive finite number"},
+      {{.dims = {2, 2}}, "dims must be in ascending order without repeats, got 2 before 2",
+       "dims must be in ascending order without repeats, got 2 before 2",
+       "'dims' must be in ascending order without repeats, got 2 before 2"},
+      {{.seed = 0}, "seed needs a whole number from 1 to 2147483646, got 0",
+       "seed needs a whole number from 1 to 2147483646, got 0",
+       "'seed' needs a whole number from 1 to 2147483646, got 0"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      orvith::test(x, c.opt);
+      ADD_FAILURE() << "not refused: " << c.cli;
+    } catch (const orvith::SettingsError& e) {
+      EXPECT_STREQ(e.what(), c.cli);
+      EXPECT_EQ(e.message(orvith::Face::python), c.python);
+      EXPECT_EQ(e.message(orvith::Face::r), c.r);
+    }
+  }
+  // A message about several settings leads with their names outside the
+  // command line, whose text is as the programs print it.
+  try {
+    orvith::power({.dims = {22}, .nsim = 1});
+    ADD_FAILURE() << "not refused";
+  } catch (const orvith::SettingsError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("M = 22 and L = 1 give (M - 1) L = 21, which must be below 20", 0), 0u);
+    EXPECT_EQ(e.message(orvith::Face::r).rfind("'m' and 'lag': M = 22 and L = 1 give", 0), 0u);
+  }
+  EXPECT_THROW(orvith::dims_of(2, std::vector<int>{2, 3}), orvith::SettingsError);
+  EXPECT_EQ(orvith::dims_of(std::nullopt, std::nullopt), TestOptions{}.dims);
+  EXPECT_EQ(orvith::dims_of(4, std::nullopt), std::vector<int>{4});
+}
+
+// The warnings orvith_data gives come with the result, worded per face.
+TEST(OrvithSettings, WarningsComeWithTheResult) {
+  const std::vector<double> x = normal_series(30, 1);
+  const orvith::TestResult few = orvith::test(x, {.reps = 10});
+  ASSERT_EQ(few.warnings.size(), 1u);
+  EXPECT_EQ(orvith::render(few.warnings[0], orvith::Face::cli).rfind("with B = 10 the smallest p-value is 1/B = 0.1,", 0),
+            0u);
+  const orvith::TestResult ranks = orvith::test(x, {.transform = Transform::uniform});
+  ASSERT_EQ(ranks.warnings.size(), 1u);
+  EXPECT_NE(orvith::render(ranks.warnings[0], orvith::Face::python).find("; hmin=0.15 hmax=0.6 match"),
+            std::string::npos);
+  EXPECT_TRUE(orvith::test(x, {.transform = Transform::uniform, .hmin = 0.15, .hmax = 0.6}).warnings.empty());
+}
+
+TEST(OrvithSettings, TablesAndCodes) {
+  for (const orvith::KernelName& k : orvith::kernel_names())
+    EXPECT_EQ(orvith::detail::kernel_of(k.letter), k.kernel) << k.word;
+  const struct { long long code; Transform t; } kCodes[] = {
+      {110, Transform::normalise}, {117, Transform::uniform}, {99, Transform::cauchy}, {97, Transform::absolute},
+      {366, Transform::normalise}, {0, Transform::none}, {5, Transform::none}, {1LL << 40, Transform::none}};
+  for (const auto& c : kCodes) EXPECT_EQ(orvith::transform_of_code(c.code), c.t) << c.code;
+  std::vector<std::string> names;
+  for (const orvith::PowerColumn& c : orvith::power_columns()) names.emplace_back(c.name);
+  EXPECT_EQ(names.size(), 24u);
+  EXPECT_EQ(names.front(), "model");
+  EXPECT_EQ(names.back(), "seed");
 }

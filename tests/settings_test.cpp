@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "cli/positional_reading.h"
+#include "orvith/checks.h"
 #include "orvith/plain/settings.h"
 
 using namespace testcore;
+using orvith::detail::check_settings;
 
 namespace {
 

@@ -15,7 +15,7 @@ int main() {
   for (double& v : x) v = prev = 0.6 * prev + noise(gen);
 
   try {
-    const orvith::TestResult r = orvith::test(x, {.dim = 2, .reps = 200});
+    const orvith::TestResult r = orvith::test(x, {.dims = {2}, .reps = 200});
     std::printf("orvith %s: n = %d, p-value %.4f\n", orvith::version(), r.n, r.pvalue);
     for (std::size_t k = 0; k < r.bandwidths.size(); ++k)
       std::printf("  h = %f  statistic %.6g  p-value %.4f\n", r.bandwidths[k], r.statistic[k], r.pvalues[k]);

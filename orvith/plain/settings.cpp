@@ -7,52 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-
-#include "orvith/plain/kernels.h"
 
 namespace testcore {
-
-namespace {
-
-std::string unusable_bandwidth(const char* name, const KernelInfo& k, double h) {
-  const char* scale = k.kernel == Kernel::doubexp ? "4h" : k.kernel == Kernel::cauchy ? "h^2" : "4h^2";
-  const BandwidthRange r = bandwidth_range(k.kernel);
-  char buf[320];
-  std::snprintf(buf, sizeof buf,
-                "%s must lie between 2^%d (about %.3g) and 2^%d (about %.3g) for the %s kernel, so that "
-                "its scale %s and the scale's reciprocal are finite normal numbers; got %.6g",
-                name, r.lo, std::ldexp(1.0, r.lo), r.hi, std::ldexp(1.0, r.hi), k.name, scale, h);
-  return buf;
-}
-
-}  // namespace
-
-std::string check_settings(const TestSettings& s) {
-  if (s.M < 1) return "M must be an integer of at least 1, got " + std::to_string(s.M);
-  if (s.L < 1) return "L must be an integer of at least 1, got " + std::to_string(s.L);
-  if (kernel_info(s.Ker) == nullptr) {
-    std::string letters;  // "g (Gaussian), c (Cauchy) or d (double exponential)"
-    const std::size_t count = std::size(kKernels);
-    for (std::size_t i = 0; i < count; ++i) {
-      letters += i == 0 ? "" : i + 1 == count ? " or " : ", ";
-      letters += std::string(1, kKernels[i].letter) + " (" + kKernels[i].name + ")";
-    }
-    return "Ker must begin with " + letters;
-  }
-  if (s.B < 1) return "B must be an integer of at least 1, got " + std::to_string(s.B);
-  if (s.Nh < 1) return "Nh must be an integer of at least 1, got " + std::to_string(s.Nh);
-  if (!(std::isfinite(s.hmin) && s.hmin > 0))
-    return "hmin must be a positive finite number";
-  if (!(std::isfinite(s.hmax) && s.hmax > 0))
-    return "hmax must be a positive finite number";
-  // The grid lies between hmin and hmax (makegrid) and the scale grows with
-  // the bandwidth, so the two ends decide; one bandwidth is hmax alone.
-  const KernelInfo& k = *kernel_info(s.Ker);
-  if (s.Nh > 1 && !bandwidth_usable(k.kernel, s.hmin)) return unusable_bandwidth("hmin", k, s.hmin);
-  if (!bandwidth_usable(k.kernel, s.hmax)) return unusable_bandwidth("hmax", k, s.hmax);
-  return "";
-}
 
 std::int64_t delay_vectors(std::int64_t n, int m, int l) {
   return n - (static_cast<std::int64_t>(m) - 1) * l;

@@ -48,14 +48,7 @@ struct TestSettings {
   double hmax = kDefaultHmax;
 };
 
-// The first problem with settings outside the ranges the test is defined
-// on, as a phrase for an error line ("M must be ..."), or "" if none. The
-// bandwidths must be positive finite numbers within the kernel's range
-// (kernels.h), where h, its scale (4h^2, h^2 or 4h) and the scale's
-// reciprocal are finite normal numbers; the message names the range:
-// hmax = 1e-310 is refused, and so are hmin = 1e-200 and hmax = 1e200 for
-// the Gaussian kernel. One bandwidth (Nh = 1) is hmax alone.
-std::string check_settings(const TestSettings& s);
+// Their check is the library's (orvith/checks.h).
 
 // Number of delay vectors, N - (M - 1) L, without integer overflow.
 std::int64_t delay_vectors(std::int64_t n, int m, int l);

@@ -1,8 +1,10 @@
 // records.cpp: see records.h.
 #include "orvith/power/records.h"
 
+#include "orvith/options.h"
 #include "orvith/power/processes.h"
 #include "orvith/power/wilson.h"
+#include "orvith/settings.h"
 
 namespace orvith_power {
 
@@ -11,10 +13,10 @@ orvith::PowerRecord row_record(const Block& b, const StudySettings& s, const std
   orvith::PowerRecord r;
   r.model = b.model;
   r.name = kModelNames[b.model];
-  r.kernel = s.test.Ker;
-  r.transform = s.test.Trans;
+  r.kernel = orvith::detail::kernel_of(s.test.Ker);
+  r.transform = orvith::transform_of_code(static_cast<unsigned char>(s.test.Trans));
   r.n = b.length.tested;
-  r.bandwidths = s.test.Nh;
+  r.nbandwidths = s.test.Nh;
   r.hmin = s.test.hmin / s.test.hmax * s.test.hmax;  // as the report has always shown it
   r.hmax = s.test.hmax;
   r.nsim = s.Nsim;
@@ -34,6 +36,7 @@ orvith::PowerRecord row_record(const Block& b, const StudySettings& s, const std
   r.power_lo = ci.lo;
   r.power_hi = ci.hi;
   r.not_a_number = c.not_a_number;
+  r.seed = s.seed;
   return r;
 }
 

@@ -32,28 +32,15 @@ from . import _core
 __all__ = ["test", "TestResult", "power", "PowerTable", "__version__"]
 __version__: str = _core.version()
 
-_KERNELS = {
-    "gauss": _core.Kernel.gauss, "gaussian": _core.Kernel.gauss, "g": _core.Kernel.gauss,
-    "cauchy": _core.Kernel.cauchy, "c": _core.Kernel.cauchy,
-    "doubexp": _core.Kernel.doubexp, "d": _core.Kernel.doubexp,
-}
-_TRANSFORMS = {
-    "normalise": _core.Transform.normalise, "normalize": _core.Transform.normalise, "n": _core.Transform.normalise,
-    "uniform": _core.Transform.uniform, "u": _core.Transform.uniform,
-    "cauchy": _core.Transform.cauchy, "c": _core.Transform.cauchy,
-    "absolute": _core.Transform.absolute, "a": _core.Transform.absolute,
-    "none": _core.Transform.none,
-}
-# The programs' codes: the low 8 bits of the number; any other code is none.
-_TRANSFORM_CODES = {110: _core.Transform.normalise, 117: _core.Transform.uniform,
-                    99: _core.Transform.cauchy, 97: _core.Transform.absolute}
-_ENGINES = {"fast": _core.Engine.fast, "reference": _core.Engine.reference}
+# The names a caller may give, from the library's tables: the word, the
+# letter and (kernels) the name, e.g. "gauss", "g", "gaussian".
+_KERNELS = {spelling.lower(): value for value, letter, word, name in _core.kernels()
+            for spelling in (word, letter, name)}
+_TRANSFORMS = {spelling: value for value, letter, word, other in _core.transforms()
+               for spelling in (word, letter, other) if spelling}
+_ENGINES = {value.name: value for value in _core.Engine.__members__.values()}
 _INT32 = (-2**31, 2**31 - 1)
-# The library's messages name the programs' settings; a Python caller gave keywords.
-_SETTING_NAMES = {"M ": "dim (M) ", "L ": "lag (L) ", "B ": "reps (B) ", "Nh ": "bandwidths (Nh) ",
-                  "Nsim ": "nsim (Nsim) ", "the processes ": "models: the processes ",
-                  "levels ": "alpha: levels ", "at least one level ": "alpha: at least one level "}
-_SEED_RANGE = (1, 2147483646)
+_INT64 = (-2**63, 2**63 - 1)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -79,6 +66,10 @@ class TestResult:
         The length of the series.
     dims : numpy.ndarray
         The embedding dimension of each entry of ``pvalues``.
+    warnings : tuple of str
+        Settings worth hearing about before trusting the result (too few
+        ``reps`` to reject at 5%, a grid too wide for rank scores); they
+        change no number.
     """
 
     __test__ = False  # not a test class, whatever pytest thinks of its name
@@ -89,6 +80,7 @@ class TestResult:
     bandwidths: np.ndarray
     n: int
     dims: np.ndarray
+    warnings: tuple[str, ...] = ()
 
 
 def _not_text_or_logical(name: str, value: Any, kind: str) -> None:
@@ -138,24 +130,20 @@ def _transform(value: Any) -> Any:
         code = operator.index(value)
     except TypeError:
         raise ValueError(f"transform must be a name, a letter or a code such as 110, got {value!r}") from None
-    code = min(max(code, _INT32[0]), _INT32[1]) & 0xFF  # as the programs read it
-    return _TRANSFORM_CODES.get(code, _core.Transform.none)
+    return _core.transform_of_code(min(max(code, _INT64[0]), _INT64[1]))
 
 
 def _threads(value: Any) -> int:
-    if value is None:
-        return 0
-    threads = _integer("threads", value)
-    if threads < 1:
-        raise ValueError(f"threads must be None (all available) or at least 1, got {threads}")
-    return threads
+    """None: all available, which the library spells 0."""
+    return 0 if value is None else _integer("threads", value)
 
 
-def _seed(value: Any) -> int:
-    seed = _integer("seed", value)
-    if not _SEED_RANGE[0] <= seed <= _SEED_RANGE[1]:
-        raise ValueError(f"seed needs a whole number from 1 to 2147483646, got {seed}")
-    return seed
+def _optional(name: str, value: Any) -> int | None:
+    return None if value is None else _integer(name, value)
+
+
+def _dims(value: Any) -> list | None:
+    return None if value is None else _list("dims", value, _integer)
 
 
 def _list(name: str, value: Any, item: Any) -> list:
@@ -173,22 +161,13 @@ def _list(name: str, value: Any, item: Any) -> list:
     return [item(name, v) for v in items]
 
 
-def _renamed(e: ValueError) -> ValueError:
-    """The library's refusal, naming the keyword the caller gave."""
-    message = str(e)
-    for setting, keyword in _SETTING_NAMES.items():
-        if message.startswith(setting):
-            return ValueError(keyword + message[len(setting):])
-    return e
-
-
 _LOGICAL = ("x must hold real numbers, got truth values (a logical series is refused; "
             "convert it, e.g. with x.astype(float), if 0 and 1 are meant)")
 
 
 def _missing(i: int, what: str) -> ValueError:
     # The shape of the library's refusal of NaN: a missing value is no more a number.
-    return ValueError(f"value {i} of the series (counting from 0) is {what}, not a finite number")
+    return ValueError(f"x: value {i} of the series (counting from 0) is {what}, not a finite number")
 
 
 def _element(i: int, v: Any) -> float:
@@ -204,7 +183,7 @@ def _element(i: int, v: Any) -> float:
         try:
             return float(v)
         except OverflowError:
-            raise ValueError(f"value {i} of the series (counting from 0) is too large for a double") from None
+            raise ValueError(f"x: value {i} of the series (counting from 0) is too large for a double") from None
         except (TypeError, ValueError):
             pass
     raise ValueError(f"x must hold real numbers, got value {i} of type {type(v).__name__}: {v!r}")
@@ -253,8 +232,8 @@ def _series(x: Any) -> np.ndarray:
     return a
 
 
-def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
-         reps: int = 100, bandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0, seed: int = 1,
+def test(x: Any, dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
+         reps: int = 100, nbandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0, seed: int = 1,
          threads: int | None = None, engine: str = "fast", dims: Any = None) -> TestResult:
     """Test one series for serial independence.
 
@@ -268,8 +247,9 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
         them. Every value must be finite and present: NaN, infinities,
         masked values, None and pd.NA are refused with their position.
         Truth values are refused: convert them if 0 and 1 are meant.
-    dim : int, default 3
-        Embedding dimension M: coordinates per delay vector, >= 1.
+    dim : int or None, default None
+        Embedding dimension M: coordinates per delay vector, >= 1; the same
+        as ``dims=[dim]``. Neither given: M = 3.
     lag : int, default 1
         Lag L between the coordinates of a delay vector, >= 1.
     kernel : {"gauss", "cauchy", "doubexp"} or {"g", "c", "d"}, default "gauss"
@@ -283,14 +263,15 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     reps : int, default 100
         Replicates B: the series and ``reps - 1`` permutations of it, >= 1.
         Every p-value is a multiple of 1/reps.
-    bandwidths : int, default 5
-        Number Nh of bandwidths in the grid, >= 1.
+    nbandwidths : int, default 5
+        Number Nh of bandwidths in the grid, >= 1 (the grid itself is the
+        result's ``bandwidths``).
     hmin, hmax : float, default 0.5 and 2.0
         Last and first bandwidth of the geometric grid, > 0.
     seed : int, default 1
         The random stream starts from the state -seed, 1 <= seed <= 2147483646.
     threads : int or None, default None
-        At most this many threads; None: all available cores.
+        At most this many threads; None or 0: all available cores.
     engine : {"fast", "reference"}, default "fast"
         "reference" computes the plain statistic on one thread (for checks).
     dims : int, sequence of int or None, default None
@@ -298,13 +279,14 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
         repeats, instead of ``dim``: every (dimension, bandwidth) gets its
         p-value from the same permutations, all dimensions use the delay
         vectors of the largest, and ``pvalue`` combines them all exactly as
-        it combines the bandwidths. None: ``dim`` alone.
+        it combines the bandwidths. Giving both ``dim`` and ``dims`` is
+        refused.
 
     Returns
     -------
     TestResult
-        With ``pvalue``, ``pvalues``, ``statistic``, ``bandwidths``, ``n`` and
-        ``dims``.
+        With ``pvalue``, ``pvalues``, ``statistic``, ``bandwidths``, ``n``,
+        ``dims`` and ``warnings``.
 
     Raises
     ------
@@ -327,15 +309,11 @@ def test(x: Any, dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: s
     """
     a = _series(x)
     threads = _threads(threads)
-    args = (a, _integer("dim", dim), _list("dims", dims, _integer), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
-            _transform(transform), _integer("reps", reps), _integer("bandwidths", bandwidths),
+    args = (a, _optional("dim", dim), _dims(dims), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
+            _transform(transform), _integer("reps", reps), _integer("nbandwidths", nbandwidths),
             _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed), threads,
             _choice("engine", engine, _ENGINES))
-    try:
-        pvalue, pvalues, statistic, grid, n, entry_dims = _core.test(*args)
-    except ValueError as e:
-        raise _renamed(e) from None
-    return TestResult(statistic=statistic, pvalue=pvalue, pvalues=pvalues, bandwidths=grid, n=n, dims=entry_dims)
+    return TestResult(**_core.test(*args))
 
 
 class PowerTable(list):
@@ -365,12 +343,15 @@ class PowerTable(list):
         length and level).
     not_a_number
         Series whose statistic was not a number, counted as not rejected.
+
+    :attr:`warnings` holds the study's settings worth hearing about (a level
+    that no p-value can reach with ``reps``, a grid too wide for rank
+    scores); they change no number.
     """
 
-    columns: tuple[str, ...] = (
-        "model", "kernel", "transform", "N", "Nh", "hmin", "hmax", "Nsim", "B", "M", "L", "bandwidth",
-        "power_h", "power", "name", "alpha", "rejections_h", "power_h_lo", "power_h_hi", "rejections",
-        "power_lo", "power_hi", "not_a_number", "seed")
+    warnings: tuple[str, ...] = ()
+
+    columns: tuple[str, ...] = _core.power_columns()
 
     def to_frame(self) -> Any:
         """The rows as a pandas DataFrame with the columns in :attr:`columns`'s order.
@@ -393,8 +374,8 @@ def _transform_label(value: Any, label: str) -> str:
     return chr(code) if 33 <= code <= 126 else str(code)
 
 
-def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
-          reps: int = 100, nsim: int = 1000, bandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0,
+def power(dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
+          reps: int = 100, nsim: int = 1000, nbandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0,
           seed: int = 1, threads: int | None = None, engine: str = "fast", models: Any = None,
           lengths: Any = None, alpha: Any = 0.05, dims: Any = None) -> PowerTable:
     """Run the power study of the test over the built-in processes.
@@ -407,7 +388,7 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
 
     Parameters
     ----------
-    dim, lag, kernel, transform, reps, bandwidths, hmin, hmax, engine
+    dim, lag, kernel, transform, reps, nbandwidths, hmin, hmax, engine
         The test's settings, as for :func:`test`; ``(dim - 1) * lag`` must
         stay below the shortest tested length.
     nsim : int, default 1000
@@ -416,7 +397,7 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
         Every process and length starts the random stream from the state
         -seed, 1 <= seed <= 2147483646.
     threads : int or None, default None
-        At most this many threads; None: all available cores.
+        At most this many threads; None or 0: all available cores.
     models : int, sequence of int or None, default None
         The processes to run, 0 to 13 (run in ascending order); None: all 14.
     lengths : int, sequence of int or None, default None
@@ -428,7 +409,7 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
         The power of the test over several embedding dimensions (as for
         :func:`test`): each block has a row per (dimension, bandwidth),
         dimension-major, the dimension in ``M``, and ``power`` is the
-        combined test's. None: ``dim`` alone.
+        combined test's. Giving both ``dim`` and ``dims`` is refused.
 
     Returns
     -------
@@ -451,17 +432,15 @@ def power(dim: int = 3, lag: int = 1, kernel: str = "gauss", transform: str | in
     -----
     The GIL is released while the study computes.
     """
-    args = (_integer("dim", dim), _list("dims", dims, _integer), _integer("lag", lag),
+    args = (_optional("dim", dim), _dims(dims), _integer("lag", lag),
             _choice("kernel", kernel, _KERNELS), _transform(transform), _integer("reps", reps),
             _integer("nsim", nsim),
-            _integer("bandwidths", bandwidths), _real("hmin", hmin), _real("hmax", hmax), _seed(seed),
+            _integer("nbandwidths", nbandwidths), _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed),
             _threads(threads), _choice("engine", engine, _ENGINES), _list("models", models, _integer),
             _list("lengths", lengths, _integer), _list("alpha", alpha, _real))
-    try:
-        rows = _core.power(*args)
-    except ValueError as e:
-        raise _renamed(e) from None
-    table = PowerTable(dict(zip(PowerTable.columns, row)) for row in rows)
+    rows, warnings = _core.power(*args)
+    table = PowerTable(rows)
+    table.warnings = warnings
     label = _transform_label(transform, table[0]["transform"]) if table else None
     for row in table:
         row["transform"] = label

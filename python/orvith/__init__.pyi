@@ -14,12 +14,13 @@ class TestResult:
     bandwidths: np.ndarray
     n: int
     dims: np.ndarray
+    warnings: tuple[str, ...]
     def __init__(self, statistic: np.ndarray, pvalue: float, pvalues: np.ndarray, bandwidths: np.ndarray,
-                 n: int, dims: np.ndarray) -> None: ...
+                 n: int, dims: np.ndarray, warnings: tuple[str, ...] = ()) -> None: ...
 
-def test(x: npt.ArrayLike | Sequence[SupportsFloat], dim: SupportsIndex = 3, lag: SupportsIndex = 1,
+def test(x: npt.ArrayLike | Sequence[SupportsFloat], dim: SupportsIndex | None = None, lag: SupportsIndex = 1,
          kernel: str = "gauss", transform: str | SupportsIndex | None = "n", reps: SupportsIndex = 100,
-         bandwidths: SupportsIndex = 5, hmin: SupportsFloat = 0.5, hmax: SupportsFloat = 2.0,
+         nbandwidths: SupportsIndex = 5, hmin: SupportsFloat = 0.5, hmax: SupportsFloat = 2.0,
          seed: SupportsIndex = 1, threads: SupportsIndex | None = None,
          engine: str = "fast", dims: SupportsIndex | Sequence[SupportsIndex] | None = None) -> TestResult:
     """Test one series for serial independence; see the docstring of orvith.test."""
@@ -28,13 +29,14 @@ def test(x: npt.ArrayLike | Sequence[SupportsFloat], dim: SupportsIndex = 3, lag
 class PowerTable(list[dict[str, Any]]):
     """The rows of power(): one dict per process, length, level and bandwidth."""
     columns: ClassVar[tuple[str, ...]]
+    warnings: tuple[str, ...]
     def to_frame(self) -> Any:
         """The rows as a pandas DataFrame (needs pandas)."""
         ...
 
-def power(dim: SupportsIndex = 3, lag: SupportsIndex = 1, kernel: str = "gauss",
+def power(dim: SupportsIndex | None = None, lag: SupportsIndex = 1, kernel: str = "gauss",
           transform: str | SupportsIndex | None = "n", reps: SupportsIndex = 100, nsim: SupportsIndex = 1000,
-          bandwidths: SupportsIndex = 5, hmin: SupportsFloat = 0.5, hmax: SupportsFloat = 2.0,
+          nbandwidths: SupportsIndex = 5, hmin: SupportsFloat = 0.5, hmax: SupportsFloat = 2.0,
           seed: SupportsIndex = 1, threads: SupportsIndex | None = None, engine: str = "fast",
           models: SupportsIndex | Sequence[SupportsIndex] | None = None,
           lengths: SupportsIndex | Sequence[SupportsIndex] | None = None,

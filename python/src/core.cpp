@@ -1,13 +1,14 @@
 // core.cpp: orvith._core, the C++ library's test and power study for
-// Python. The package's __init__.py reads the arguments (names, letters,
-// codes, sequences) and builds the result objects; this module converts the
-// series, releases the GIL for the computation and maps the library's
-// exceptions.
-//   test(x, dim, dims, lag, kernel, transform, reps, bandwidths, hmin, hmax, seed, threads, engine)
-//     -> (pvalue, pvalues, statistic, bandwidths, n, dims of the entries)
-//   power(dim, dims, lag, kernel, transform, reps, nsim, bandwidths, hmin, hmax, seed, threads, engine,
+// Python. The package's __init__.py converts the arguments' types and looks
+// names up in the library's tables (kernels(), transforms()); this module
+// converts the series, releases the GIL for the computation, and raises the
+// library's refusals with the messages it words for Python.
+//   test(x, dim, dims, lag, kernel, transform, reps, nbandwidths, hmin, hmax, seed, threads, engine)
+//     -> {pvalue, pvalues, statistic, bandwidths, n, dims, warnings}
+//   power(dim, dims, lag, kernel, transform, reps, nsim, nbandwidths, hmin, hmax, seed, threads, engine,
 //         models, lengths, alpha)
-//     -> [row tuple in the columns of orvith_power --format=tsv, seed last]
+//     -> ([{column: value} per row, keyed by power_columns()], warnings)
+// dim or dims may be None (orvith::dims_of).
 // Ctrl-C: on the main thread the library's interrupt hook takes the GIL
 // back and runs the signal handlers (PyErr_CheckSignals); an exception they
 // raise (KeyboardInterrupt) stops the test or study and is raised in its place. On
@@ -18,14 +19,16 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "orvith/orvith.h"
+#include "orvith/power_columns.h"
+#include "orvith/settings.h"
 
 namespace py = pybind11;
 
@@ -87,43 +90,56 @@ auto without_gil(F&& f) {
   return result;
 }
 
-py::tuple test(const Series& x, int dim, std::vector<int> dims, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps,
-               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
+py::dict test(const Series& x, std::optional<int> dim, std::optional<std::vector<int>> dims, int lag,
+              orvith::Kernel kernel, orvith::Transform transform, int reps, int nbandwidths, double hmin,
+              double hmax, std::int32_t seed, int threads, orvith::Engine engine) {
   std::vector<double> copy;
   const std::span<const double> series = contiguous(x, copy);
-  orvith::TestOptions opt{.dim = dim, .dims = std::move(dims), .lag = lag, .kernel = kernel,
-                          .transform = transform, .reps = reps,
-                          .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
-                          .threads = threads, .engine = engine, .interrupt = interrupt_hook()};
+  orvith::TestOptions opt{.dims = orvith::dims_of(dim, std::move(dims)), .lag = lag, .kernel = kernel,
+                          .transform = transform, .reps = reps, .nbandwidths = nbandwidths, .hmin = hmin,
+                          .hmax = hmax, .seed = seed, .threads = threads, .engine = engine,
+                          .interrupt = interrupt_hook()};
   orvith::TestResult r = without_gil([&] { return orvith::test(series, opt); });
-  return py::make_tuple(r.pvalue, to_array(std::move(r.pvalues)), to_array(std::move(r.statistic)),
-                        to_array(std::move(r.bandwidths)), r.n,
-                        py::array_t<int>(static_cast<py::ssize_t>(r.dims.size()), r.dims.data()));
+  py::list warnings;
+  for (const std::string& w : r.warnings) warnings.append(orvith::render(w, orvith::Face::python));
+  py::dict out;
+  out["pvalue"] = r.pvalue;
+  out["pvalues"] = to_array(std::move(r.pvalues));
+  out["statistic"] = to_array(std::move(r.statistic));
+  out["bandwidths"] = to_array(std::move(r.bandwidths));
+  out["n"] = r.n;
+  out["dims"] = py::array_t<int>(static_cast<py::ssize_t>(r.dims.size()), r.dims.data());
+  out["warnings"] = py::tuple(warnings);
+  return out;
 }
 
-// A kernel or transform character as the table prints it: the letter, or
-// the number of a code that is not a printable character.
-std::string letter_or_code(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return std::isgraph(u) ? std::string(1, c) : std::to_string(u);
+// One row as a dict keyed by the table's column names.
+py::dict row_dict(const orvith::PowerRecord& r) {
+  using Type = orvith::PowerColumn::Type;
+  py::dict row;
+  for (const orvith::PowerColumn& c : orvith::power_columns()) {
+    const py::str key(c.name);
+    if (c.type == Type::integer) row[key] = c.integer(r);
+    else if (c.type == Type::real) row[key] = c.real(r);
+    else row[key] = c.text(r);
+  }
+  return row;
 }
 
-py::list power(int dim, std::vector<int> dims, int lag, orvith::Kernel kernel, orvith::Transform transform, int reps, int nsim,
-               int bandwidths, double hmin, double hmax, std::int32_t seed, int threads, orvith::Engine engine,
-               std::vector<int> models, std::vector<int> lengths, std::vector<double> alpha) {
-  orvith::PowerOptions opt{.dim = dim, .dims = std::move(dims), .lag = lag, .kernel = kernel, .transform = transform, .reps = reps,
-                           .nsim = nsim, .bandwidths = bandwidths, .hmin = hmin, .hmax = hmax, .seed = seed,
-                           .threads = threads, .engine = engine, .models = std::move(models),
-                           .lengths = std::move(lengths), .alpha = std::move(alpha),
+py::tuple power(std::optional<int> dim, std::optional<std::vector<int>> dims, int lag, orvith::Kernel kernel,
+               orvith::Transform transform, int reps, int nsim, int nbandwidths, double hmin, double hmax,
+               std::int32_t seed, int threads, orvith::Engine engine, std::vector<int> models,
+               std::vector<int> lengths, std::vector<double> alpha) {
+  orvith::PowerOptions opt{.dims = orvith::dims_of(dim, std::move(dims)), .lag = lag, .kernel = kernel,
+                           .transform = transform, .reps = reps, .nsim = nsim, .nbandwidths = nbandwidths,
+                           .hmin = hmin, .hmax = hmax, .seed = seed, .threads = threads, .engine = engine,
+                           .models = std::move(models), .lengths = std::move(lengths), .alpha = std::move(alpha),
                            .interrupt = interrupt_hook()};
   const std::vector<orvith::PowerRecord> records = without_gil([&] { return orvith::power(opt); });
-  py::list rows;
-  for (const orvith::PowerRecord& r : records)
-    rows.append(py::make_tuple(r.model, letter_or_code(r.kernel), letter_or_code(r.transform), r.n, r.bandwidths,
-                               r.hmin, r.hmax, r.nsim, r.reps, r.dim, r.lag, r.bandwidth, r.power_h, r.power,
-                               r.name, r.alpha, r.rejections_h, r.power_h_lo, r.power_h_hi, r.rejections,
-                               r.power_lo, r.power_hi, r.not_a_number, seed));
-  return rows;
+  py::list rows, warnings;
+  for (const orvith::PowerRecord& r : records) rows.append(row_dict(r));
+  for (const std::string& w : orvith::power_warnings(opt)) warnings.append(orvith::render(w, orvith::Face::python));
+  return py::make_tuple(rows, py::tuple(warnings));
 }
 
 // Seconds per call of orvith::test itself, the mean of `calls` calls with
@@ -163,25 +179,60 @@ PYBIND11_MODULE(_core, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const orvith::SettingsError& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
+      PyErr_SetString(PyExc_ValueError, e.message(orvith::Face::python).c_str());
     } catch (const orvith::SeriesError& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
+      PyErr_SetString(PyExc_ValueError, e.message(orvith::Face::python).c_str());
     } catch (const orvith::StorageError& e) {
-      PyErr_SetString(PyExc_MemoryError, e.what());
+      PyErr_SetString(PyExc_MemoryError, e.message(orvith::Face::python).c_str());
     }
   });
 
-  m.def("test", &test, py::arg("x"), py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
-        py::arg("reps"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"), py::arg("seed"),
-        py::arg("threads"), py::arg("engine"),
-        "The test of one series; returns (pvalue, pvalues, statistic, bandwidths, n, dims). "
-        "Called by orvith.test, which reads and checks the arguments.");
-  m.def("power", &power, py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"), py::arg("transform"),
-        py::arg("reps"), py::arg("nsim"), py::arg("bandwidths"), py::arg("hmin"), py::arg("hmax"),
-        py::arg("seed"), py::arg("threads"), py::arg("engine"), py::arg("models"), py::arg("lengths"),
-        py::arg("alpha"),
-        "The power study; returns its rows as tuples in the columns of orvith_power --format=tsv. "
-        "Called by orvith.power, which reads and checks the arguments.");
+  m.def("test", &test, py::arg("x"), py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"),
+        py::arg("transform"), py::arg("reps"), py::arg("nbandwidths"), py::arg("hmin"), py::arg("hmax"),
+        py::arg("seed"), py::arg("threads"), py::arg("engine"),
+        "The test of one series; returns a dict of the result's fields. "
+        "Called by orvith.test, which converts the arguments' types.");
+  m.def("power", &power, py::arg("dim"), py::arg("dims"), py::arg("lag"), py::arg("kernel"),
+        py::arg("transform"), py::arg("reps"), py::arg("nsim"), py::arg("nbandwidths"), py::arg("hmin"),
+        py::arg("hmax"), py::arg("seed"), py::arg("threads"), py::arg("engine"), py::arg("models"),
+        py::arg("lengths"), py::arg("alpha"),
+        "The power study; returns its rows as dicts keyed by power_columns(), and its warnings. "
+        "Called by orvith.power, which converts the arguments' types.");
+  m.def("defaults", [] {
+    const orvith::TestOptions t;
+    const orvith::PowerOptions p;
+    py::dict d;
+    d["dims"] = t.dims;
+    d["lag"] = t.lag;
+    d["reps"] = t.reps;
+    d["nbandwidths"] = t.nbandwidths;
+    d["hmin"] = t.hmin;
+    d["hmax"] = t.hmax;
+    d["seed"] = t.seed;
+    d["nsim"] = p.nsim;
+    d["alpha"] = p.alpha;
+    return d;
+  }, "The library's default settings (for checking the functions' signatures).");
+  m.def("power_columns", [] {
+    py::list names;
+    for (const orvith::PowerColumn& c : orvith::power_columns()) names.append(c.name);
+    return py::tuple(names);
+  }, "The power table's column names, in order.");
+  m.def("kernels", [] {
+    py::list out;
+    for (const orvith::KernelName& k : orvith::kernel_names())
+      out.append(py::make_tuple(k.kernel, std::string(1, k.letter), k.word, k.name));
+    return out;
+  }, "The kernels as (value, letter, word, name).");
+  m.def("transforms", [] {
+    py::list out;
+    for (const orvith::TransformName& t : orvith::transform_names())
+      out.append(py::make_tuple(t.transform, t.letter ? std::string(1, t.letter) : std::string(), t.word,
+                                t.spelling ? py::object(py::str(t.spelling)) : py::object(py::none())));
+    return out;
+  }, "The transforms as (value, letter or '', word, other spelling or None).");
+  m.def("transform_of_code", &orvith::transform_of_code, py::arg("code"),
+        "The transform a programs' code selects (its low 8 bits; others: none).");
   m.def("library_seconds", &library_seconds, py::arg("x"), py::arg("reps"), py::arg("threads"), py::arg("calls"),
         "Seconds per call of the C++ test alone (for benchmarks).");
   m.def("version", &orvith::version, "The library's version.");

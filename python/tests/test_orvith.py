@@ -50,11 +50,11 @@ def run_program(x, args, tmp_path):
 PROGRAM_CASES = [
     ([], {}),
     (["2", "3", "c", "117", "50", "3", "0.3", "1.5"],
-     dict(dim=2, lag=3, kernel="cauchy", transform="u", reps=50, bandwidths=3, hmin=0.3, hmax=1.5)),
+     dict(dim=2, lag=3, kernel="cauchy", transform="u", reps=50, nbandwidths=3, hmin=0.3, hmax=1.5)),
     (["4", "1", "d", "97", "40", "1", "0.5", "0.8", "--seed=12345"],
-     dict(dim=4, kernel="d", transform=97, reps=40, bandwidths=1, hmax=0.8, seed=12345)),
+     dict(dim=4, kernel="d", transform=97, reps=40, nbandwidths=1, hmax=0.8, seed=12345)),
     (["1", "1", "g", "99", "30"], dict(dim=1, transform="cauchy", reps=30)),
-    (["3", "2", "g", "0", "60", "4", "0.4", "3"], dict(lag=2, transform=None, reps=60, bandwidths=4, hmin=0.4, hmax=3)),
+    (["3", "2", "g", "0", "60", "4", "0.4", "3"], dict(lag=2, transform=None, reps=60, nbandwidths=4, hmin=0.4, hmax=3)),
     (["3", "1", "g", "366", "60"], dict(transform=366, reps=60)),      # low 8 bits: 110, normalise
     (["3", "1", "g", "u", "60"], dict(transform=0, reps=60)),          # a letter reads as code 0: none
     (["3", "1", "c", "110", "1"], dict(kernel="c", reps=1)),
@@ -62,7 +62,7 @@ PROGRAM_CASES = [
     # Several dimensions in one test: one entry per (dimension, bandwidth).
     (["--dims=2,3", "-B", "50"], dict(dims=[2, 3], reps=50)),
     (["--dims=1-3", "-k", "c", "-l", "2", "-B", "40", "--bandwidths=2"],
-     dict(dim=7, dims=range(1, 4), kernel="c", lag=2, reps=40, bandwidths=2)),
+     dict(dims=range(1, 4), kernel="c", lag=2, reps=40, nbandwidths=2)),
     (["--dims=4", "-B", "30"], dict(dims=4, reps=30)),
 ]
 
@@ -151,8 +151,8 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(x=[[1, 2], [3]]), "one-dimensional sequence of real numbers"),
     (dict(x="12345"), "got a string"),
     (dict(x=np.ma.masked_array(np.arange(8.0), mask=np.arange(8) >= 5)),
-     r"^value 5 of the series \(counting from 0\) is masked, not a finite number$"),
-    (dict(x=[1.0, 2.0, None, 4.0, None]), r"^value 2 of the series \(counting from 0\) is missing, not a finite number$"),
+     r"^x: value 5 of the series \(counting from 0\) is masked, not a finite number$"),
+    (dict(x=[1.0, 2.0, None, 4.0, None]), r"^x: value 2 of the series \(counting from 0\) is missing, not a finite number$"),
     (dict(x=[2, 10**400, 3, 4]), "value 1 of the series .* is too large for a double"),
     (dict(x=[Decimal(1), Decimal("NaN"), Decimal(3), Decimal(4)]), "value 1 of the series .* not a finite number"),
     (dict(x=[Decimal(1), 2.0, 3j, 4.0]), "got value 2 of type complex"),
@@ -166,7 +166,7 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(dim=0), r"dim \(M\) must be an integer of at least 1, got 0"),
     (dict(lag=0), r"lag \(L\) must be an integer of at least 1, got 0"),
     (dict(reps=0), r"reps \(B\) must be an integer of at least 1, got 0"),
-    (dict(bandwidths=-1), r"bandwidths \(Nh\) must be an integer of at least 1, got -1"),
+    (dict(nbandwidths=-1), r"nbandwidths \(Nh\) must be an integer of at least 1, got -1"),
     (dict(hmin=0.0), "hmin must be a positive finite number"),
     (dict(hmax=float("inf")), "hmax must be a positive finite number"),
     (dict(hmin=4.9e-324), r"hmin must lie between 2\^-512 \(about 7.46e-155\) and 2\^510 \(about 3.35e\+153\) "
@@ -175,7 +175,7 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     # Numbers written as text or truth values are refused alike for every setting.
     *[(dict([(name, value)]), f"^{name} must be {kind}, got the {what} {value!r}$")
       for name, kind in [("dim", "an integer"), ("lag", "an integer"), ("reps", "an integer"),
-                         ("bandwidths", "an integer"), ("seed", "an integer"), ("threads", "an integer"),
+                         ("nbandwidths", "an integer"), ("seed", "an integer"), ("threads", "an integer"),
                          ("hmin", "a real number"), ("hmax", "a real number")]
       for what, value in [("string", "2"), ("string", b"2"), ("truth value", True)]],
     (dict(hmin=np.str_("0.5")), "^hmin must be a real number, got the string '0.5'$"),
@@ -184,7 +184,7 @@ def test_kernels_and_transforms_by_name_letter_and_code():
     (dict(seed=0), "seed needs a whole number from 1 to 2147483646, got 0"),
     (dict(seed=2**31), "seed must be a 32-bit integer"),
     (dict(reps=2.5), "reps must be an integer, got 2.5"),
-    (dict(threads=0), "threads must be None"),
+    (dict(threads=-1), r"threads needs a whole number of at least 0 \(0: all available\), got -1"),
     (dict(kernel="epanechnikov"), "kernel must be one of"),
     (dict(transform="log"), "transform must be one of"),
     (dict(transform=1.5), "transform must be a name, a letter or a code"),
@@ -219,11 +219,11 @@ def test_pandas_missing_and_logical_values_refused(make, message):
 
 def test_storage_that_cannot_be_had():
     with pytest.raises(MemoryError, match="cannot obtain storage for B = 2147483647"):
-        orvith.test(normal(30, 1), reps=2**31 - 1, bandwidths=2**31 - 1)
+        orvith.test(normal(30, 1), reps=2**31 - 1, nbandwidths=2**31 - 1)
 
 
 def test_python_threads_give_what_each_gives_alone():
-    settings = [dict(reps=99), dict(dim=2, lag=2, kernel="c", reps=150, bandwidths=3, threads=1),
+    settings = [dict(reps=99), dict(dim=2, lag=2, kernel="c", reps=150, nbandwidths=3, threads=1),
                 dict(dim=4, kernel="d", transform="u", reps=80, seed=77), dict(dim=1, reps=60, engine="reference")]
     series = [arch(150 + 30 * i, 20 + i) for i in range(len(settings))]
     alone = [orvith.test(x, **s) for x, s in zip(series, settings)]
@@ -338,3 +338,34 @@ def test_threads_that_cannot_be_started_leave_the_interpreter_running():
         assert lines[-1] == "after" and lines[0] in ("MemoryError", repr(alone)), (extra_mb, r.stdout)
         outcomes.append(lines[0])
     assert repr(alone) in outcomes, outcomes
+
+
+# The library words each refusal for Python: the keyword first, the
+# programs' name after it where the message's arithmetic uses that one.
+@pytest.mark.parametrize("call,message", [
+    (lambda: orvith.test(normal(30, 1), dim=0), "dim (M) must be an integer of at least 1, got 0"),
+    (lambda: orvith.test(normal(30, 1), reps=0), "reps (B) must be an integer of at least 1, got 0"),
+    (lambda: orvith.test(normal(30, 1), nbandwidths=0), "nbandwidths (Nh) must be an integer of at least 1, got 0"),
+    (lambda: orvith.test(normal(30, 1), dim=2, dims=[2, 3]),
+     "dim and dims: give one of the two: a dimension is a list of one"),
+    (lambda: orvith.test([1.5] * 5), "x: all 5 values are equal: every permutation of a constant series is the "
+                                     "same series, so it cannot be tested"),
+    (lambda: orvith.power(nsim=0), "nsim (Nsim) must be an integer of at least 1, got 0"),
+    (lambda: orvith.power(nsim=1, models=[14]), "models: the processes are 0 to 13, got 14"),
+    (lambda: orvith.power(nsim=1, alpha=[2]), "alpha: levels must be above 0 and at most 1"),
+])
+def test_refusals_carry_the_librarys_message_in_python_names(call, message):
+    with pytest.raises(ValueError) as refusal:
+        call()
+    assert str(refusal.value) == message
+
+
+def test_warnings_and_all_threads_as_the_library_takes_them():
+    x = normal(30, 1)
+    few = orvith.test(x, reps=10, threads=0)
+    assert few.pvalue == orvith.test(x, reps=10, threads=None).pvalue
+    assert few.warnings == ("with reps (B) = 10 the smallest p-value is 1/B = 0.1, so the test can never reject at "
+                            "the 5% level; give reps (B) of at least 20 (1000 for p-values in steps of 0.001)",)
+    (wide,) = orvith.test(x, transform="u").warnings
+    assert wide.endswith("; hmin=0.15 hmax=0.6 match the default grid's 0.5 to 2 standard deviations")
+    assert orvith.test(x).warnings == ()

@@ -35,15 +35,15 @@ PROGRAM_CASES = [
     (["3", "1", "g", "110", "20", "20", "--models=0,4"], dict(reps=20, nsim=20, models=[0, 4])),
     (["2", "1", "c", "117", "19", "15", "3", "0.3", "1.5", "--seed=777", "--models=6,11",
       "--length=30,60", "--alpha=0.05,0.1"],
-     dict(dim=2, kernel="c", transform="u", reps=19, nsim=15, bandwidths=3, hmin=0.3, hmax=1.5, seed=777,
+     dict(dim=2, kernel="c", transform="u", reps=19, nsim=15, nbandwidths=3, hmin=0.3, hmax=1.5, seed=777,
           models=[11, 6], lengths=[30, 60], alpha=[0.05, 0.1])),
     # A code that selects no transform is printed as itself; one thread, the plain statistic.
     (["2", "2", "d", "5", "10", "12", "2", "--models=13", "--alpha=0.2", "--threads=1", "--engine=reference"],
-     dict(dim=2, lag=2, kernel="d", transform=5, reps=10, nsim=12, bandwidths=2, models=13, alpha=0.2,
+     dict(dim=2, lag=2, kernel="d", transform=5, reps=10, nsim=12, nbandwidths=2, models=13, alpha=0.2,
           threads=1, engine="reference")),
     # The combined test over several dimensions: a row per (M, bandwidth).
     (["2", "1", "g", "110", "19", "15", "2", "--dims=1-2", "--models=0,3", "--alpha=0.05,0.1"],
-     dict(dims=[1, 2], reps=19, nsim=15, bandwidths=2, models=[0, 3], alpha=[0.05, 0.1])),
+     dict(dims=[1, 2], reps=19, nsim=15, nbandwidths=2, models=[0, 3], alpha=[0.05, 0.1])),
 ]
 
 
@@ -68,7 +68,7 @@ def test_same_rows_as_the_power_program(args, kwargs):
 
 def test_rows_into_a_data_frame():
     pd = pytest.importorskip("pandas")
-    table = orvith.power(reps=20, nsim=30, models=[0, 3], lengths=[40], alpha=[0.1, 0.05], bandwidths=2)
+    table = orvith.power(reps=20, nsim=30, models=[0, 3], lengths=[40], alpha=[0.1, 0.05], nbandwidths=2)
     frame = table.to_frame()
     assert list(frame.columns) == list(orvith.PowerTable.columns)
     assert frame.to_dict("records") == list(table)
@@ -86,7 +86,7 @@ def test_rows_into_a_data_frame():
 @pytest.mark.parametrize("kwargs,message", [
     (dict(nsim=0), r"nsim \(Nsim\) must be an integer of at least 1, got 0"),
     (dict(reps=0), r"reps \(B\) must be an integer of at least 1, got 0"),
-    (dict(dim=22), r"dim \(M\) = 22 and L = 1 give \(M - 1\) L = 21, which must be below 20: models 11 to 13"),
+    (dict(dim=22), r"^dim and lag: M = 22 and L = 1 give \(M - 1\) L = 21, which must be below 20: models 11 to 13"),
     (dict(dim=4, lag=3, lengths=[50, 9]), "which must be below the shortest tested length, 9"),
     (dict(models=[3, 14]), "models: the processes are 0 to 13, got 14"),
     (dict(models=[]), "models must hold at least one value"),
@@ -104,7 +104,7 @@ def test_rows_into_a_data_frame():
     (dict(lengths=["50"]), "^lengths must be an integer, got the string '50'$"),
     (dict(seed=0), "seed needs a whole number from 1 to 2147483646, got 0"),
     (dict(seed=2147483647), "seed needs a whole number from 1 to 2147483646, got 2147483647"),
-    (dict(threads=0), "threads must be None"),
+    (dict(threads=-1), r"threads needs a whole number of at least 0 \(0: all available\), got -1"),
     (dict(hmin=-1), "hmin must be a positive finite number"),
     (dict(kernel="x"), "kernel must be one of"),
     (dict(engine="slow"), "engine must be one of"),
@@ -117,7 +117,7 @@ def test_refusals_name_the_problem(kwargs, message):
 
 
 def test_level_one_rejects_every_series_with_a_statistic():
-    table = orvith.power(reps=5, nsim=6, bandwidths=2, models=[0, 4], alpha=[1, 0.05])
+    table = orvith.power(reps=5, nsim=6, nbandwidths=2, models=[0, 4], alpha=[1, 0.05])
     at_one = [row for row in table if row["alpha"] == 1]
     assert len(at_one) == 4
     for row in at_one:
@@ -127,7 +127,7 @@ def test_level_one_rejects_every_series_with_a_statistic():
 
 def test_storage_that_cannot_be_had():
     with pytest.raises(MemoryError, match="cannot obtain storage for B = 2147483647"):
-        orvith.power(reps=2**31 - 1, bandwidths=2**31 - 1, nsim=1, models=0)
+        orvith.power(reps=2**31 - 1, nbandwidths=2**31 - 1, nsim=1, models=0)
 
 
 def test_gil_released_while_computing():
@@ -169,3 +169,22 @@ def test_ctrl_c_interrupts_promptly_and_leaves_nothing_behind(threads):
 def test_docstrings():
     assert "Parameters" in orvith.power.__doc__ and "to_frame" in orvith.power.__doc__
     assert "not_a_number" in orvith.PowerTable.__doc__ and orvith.PowerTable.to_frame.__doc__
+
+
+def test_warnings_of_levels_no_p_value_reaches():
+    table = orvith.power(reps=10, nsim=2, nbandwidths=1, models=0, alpha=[0.05, 0.5])
+    assert table.warnings == ("with reps (B) = 10 the smallest p-value is 1/B = 0.1, so no series can be rejected "
+                              "at the level 0.05: its powers are 0",)
+    assert all(row["rejections"] == 0 for row in table if row["alpha"] == 0.05)
+    assert orvith.power(reps=20, nsim=2, nbandwidths=1, models=0).warnings == ()
+
+
+def test_signatures_spell_the_librarys_defaults():
+    import inspect
+    defaults = orvith._core.defaults()
+    for function in (orvith.test, orvith.power):
+        for name, parameter in inspect.signature(function).parameters.items():
+            if name in defaults and name not in ("dims", "alpha"):
+                assert parameter.default == defaults[name], (function.__name__, name)
+    assert defaults["dims"] == [3]  # what dim=None with dims=None gives
+    assert inspect.signature(orvith.power).parameters["alpha"].default == defaults["alpha"][0]

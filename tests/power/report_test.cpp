@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "orvith/options.h"
+#include "orvith/settings.h"
 #include "orvith_power/report.h"
 #include "orvith/power/wilson.h"
 
@@ -27,10 +29,10 @@ std::vector<PowerRecord> rows(int model, char Ker, char Trans, int N, double hmi
     PowerRecord r;
     r.model = model;
     r.name = "sign AR(1)";
-    r.kernel = Ker;
-    r.transform = Trans;
+    r.kernel = orvith::detail::kernel_of(Ker);
+    r.transform = orvith::transform_of_code(static_cast<unsigned char>(Trans));
     r.n = N;
-    r.bandwidths = static_cast<int>(h.size());
+    r.nbandwidths = static_cast<int>(h.size());
     r.hmin = hmin;
     r.hmax = hmax;
     r.nsim = Nsim;
@@ -53,7 +55,7 @@ TEST(Report, HeaderIsSeventyCharacters) { EXPECT_EQ(std::strlen(kReportHeader), 
 TEST(Report, BlockLayoutAndColumns) {
   const auto r = rows(6, 'c', 'u', 50, 0.49999999999999994, 2.0, 12, 40, 2, 3, 9, {2.0, 1.0, 0.5},
                       {3, 6, 4});
-  EXPECT_EQ(report_block(r, false),
+  EXPECT_EQ(report_block(r, 'u', false),
             "\nOverall power: 0.750000\n"
             "\nModel Kernel Transform N Nh minh maxh Nsim B M L Power h[i] Power[i]\n"
             "6 c u 50 3 0.500000 2.000000 12 40 2 3 0.750000 2.000000 0.250000\n"
@@ -65,7 +67,7 @@ TEST(Report, SeveralLevelsGiveOneBlockEach) {
   auto r = rows(0, 'g', 'n', 100, 0.5, 2.0, 4, 20, 3, 1, 1, {2.0}, {2}, 0.05);
   const auto r2 = rows(0, 'g', 'n', 100, 0.5, 2.0, 4, 20, 3, 1, 0, {2.0}, {1}, 0.01);
   r.insert(r.end(), r2.begin(), r2.end());
-  EXPECT_EQ(report_block(r, true), std::string("\nOverall power at level 0.05: 0.250000\n") + kReportHeader +
+  EXPECT_EQ(report_block(r, 'n', true), std::string("\nOverall power at level 0.05: 0.250000\n") + kReportHeader +
                                        "0 g n 100 1 0.500000 2.000000 4 20 3 1 0.250000 2.000000 0.500000\n" +
                                        "\nOverall power at level 0.01: 0.000000\n" + kReportHeader +
                                        "0 g n 100 1 0.500000 2.000000 4 20 3 1 0.000000 2.000000 0.250000\n");
@@ -75,7 +77,7 @@ TEST(Report, TransformCodeZeroPrintsItsByte) {
   const auto r = rows(13, 'g', '\0', 20, 2.0, 2.0, 1, 1, 3, 1, 0, {2.0}, {0});
   const std::string want = std::string("\nOverall power: 0.000000\n") + kReportHeader + "13 g " +
                            std::string(1, '\0') + " 20 1 2.000000 2.000000 1 1 3 1 0.000000 2.000000 0.000000\n";
-  EXPECT_EQ(report_block(r, false), want);
+  EXPECT_EQ(report_block(r, '\0', false), want);
 }
 
 TEST(Report, TsvRowsInShortestForm) {
@@ -83,13 +85,13 @@ TEST(Report, TsvRowsInShortestForm) {
                 {2.0, 0.7071067811865476}, {3, 4});
   r[1].power_h_lo = 0.1;
   r[1].not_a_number = 2;
-  EXPECT_EQ(tsv_rows(r, 7),
+  EXPECT_EQ(tsv_rows(r, '\0', 7),
             "6\tc\t0\t50\t2\t0.49999999999999994\t2\t12\t40\t2\t3\t2\t0.25\t0.75"
             "\tsign AR(1)\t0.05\t3\t0\t0\t9\t0\t0\t0\t7\n"
             "6\tc\t0\t50\t2\t0.49999999999999994\t2\t12\t40\t2\t3\t0.7071067811865476\t0.3333333333333333\t0.75"
             "\tsign AR(1)\t0.05\t4\t0.1\t0\t9\t0\t0\t2\t7\n");
   // The header names as many columns as a row has.
-  const std::string header = kTsvColumns;
+  const std::string header = tsv_header();
   EXPECT_EQ(static_cast<int>(std::count(header.begin(), header.end(), '\t')) + 1, kTsvFields);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orvith/orvith.h"
+#include "orvith/power_run.h"
 #include "orvith_power/output.h"
 #include "orvith/power/study.h"
 
@@ -31,9 +32,10 @@ inline Output run_study(const orvith_power::StudySettings& s, const testcore::En
   o.seed = s.seed;
   o.show_level = show_level;
   o.show_length = !s.lengths.empty();
-  orvith::PowerOptions opt = orvith_power::power_options(s, e);
-  orvith_power::attach(opt, o);
-  orvith::power(opt);
+  const orvith::PowerOptions opt = orvith_power::power_options(s, e);
+  orvith::PowerRun run;
+  orvith_power::attach(run, o);
+  orvith::power(opt, run);
   o.finish();
   std::fclose(fo);
   if (!one_stream) std::fclose(fe);

@@ -211,7 +211,7 @@ TEST(Study, TsvHoldsTheReportsNumbers) {
   }
   const std::vector<std::string> t = lines(tsv.report);
   ASSERT_EQ(t.size(), rows.size() + 1);
-  EXPECT_EQ(t[0] + "\n", kTsvColumns);
+  EXPECT_EQ(t[0] + "\n", tsv_header());
   // Column order: the report's row, but the overall power moved last, then
   // the columns that the report does not have.
   const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 11};

@@ -9,6 +9,18 @@
     .Call(`_orvith_power_study`, m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed, threads, models, lengths, alpha)
 }
 
+.kernel_table <- function() {
+    .Call(`_orvith_kernel_table`)
+}
+
+.transform_table <- function() {
+    .Call(`_orvith_transform_table`)
+}
+
+.defaults <- function() {
+    .Call(`_orvith_defaults`)
+}
+
 .library_version <- function() {
     .Call(`_orvith_library_version`)
 }

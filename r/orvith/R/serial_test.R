@@ -1,44 +1,32 @@
-serial.test <- function(x, m = 3, lag = 1,
-                        kernel = c("gauss", "cauchy", "doubexp"),
-                        transform = c("n", "u", "c", "a", "none"),
+serial.test <- function(x, m = NULL, lag = 1, kernel = "gauss", transform = "n",
                         B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL,
                         dims = NULL) {
   data.name <- deparse1(substitute(x))
   kernel <- kernel_choice(kernel)
   transform <- transform_choice(transform)
   x <- series_values(x)
-  m <- whole_number(m, "m", 1L)
-  lag <- whole_number(lag, "lag", 1L)
-  B <- whole_number(B, "B", 1L)
-  nh <- whole_number(nh, "nh", 1L)
-  hmin <- positive_number(hmin, "hmin")
-  hmax <- positive_number(hmax, "hmax")
-  seed <- seed_value(seed)
-  threads <- thread_count(threads)
-  dims <- dimension_list(dims)
-  if (length(dims) > 0L) m <- max(dims)  # the largest dimension's delay vectors serve all
-  needed <- (m - 1) * lag + 1
-  if (length(x) < needed) {
-    stop(sprintf("'x' has %d values, too few for m = %d and lag = %d (at least %s are needed)",
-                 length(x), m, lag, format(needed)), call. = FALSE)
-  }
+  lag <- whole_number(lag, "lag")
+  B <- whole_number(B, "B")
+  nh <- whole_number(nh, "nh")
+  seed <- whole_number(seed, "seed")
+  r <- .serial_test(x, optional_whole_number(m, "m"), optional_whole_numbers(dims, "dims"), lag, kernel,
+                    transform, B, nh, real_number(hmin, "hmin"), real_number(hmax, "hmax"), seed,
+                    thread_count(threads))
 
-  r <- with_argument_names(.serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed,
-                                        threads))
-
+  tested <- unique(r$dims)
   h <- signif(r$bandwidths, 4)
-  entries <- if (length(dims) > 1L) paste0("M=", r$dims, ",h=", h) else paste0("h=", h)
+  entries <- if (length(tested) > 1L) paste0("M=", r$dims, ",h=", h) else paste0("h=", h)
   pvalues <- stats::setNames(r$pvalues, entries)
   statistics <- stats::setNames(r$statistic, entries)
   structure(list(
     statistic = c("min p" = min(r$pvalues)),
-    parameter = c(m = m, lag = lag, B = B),
+    parameter = c(m = max(tested), lag = lag, B = B),
     p.value = r$pvalue,
     method = sprintf(
       "Permutation test of serial independence (%s%s kernel, %d bandwidth%s from %g to %g, %s)",
-      if (length(dims) > 1L) sprintf("dimensions %s, ", paste(dims, collapse = ", ")) else "",
-      kernel_names[[kernel]], nh, if (nh == 1L) "" else "s", hmax, hmin,
-      transform_names[[transform]]),
+      if (length(tested) > 1L) sprintf("dimensions %s, ", paste(tested, collapse = ", ")) else "",
+      kernel_name(kernel), nh, if (nh == 1L) "" else "s", r$bandwidths[[1L]],
+      r$bandwidths[[length(r$bandwidths)]], transform_description(transform)),
     data.name = data.name,
     alternative = "serial dependence",
     pvalues = pvalues,
@@ -48,7 +36,8 @@ serial.test <- function(x, m = 3, lag = 1,
     kernel = kernel,
     transform = transform,
     seed = seed,
-    n = r$n
+    n = r$n,
+    warnings = r$warnings
   ), class = "htest")
 }
 

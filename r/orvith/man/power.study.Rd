@@ -11,10 +11,10 @@
   \code{--format=tsv} for the same settings.
 }
 \usage{
-power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
-            transform = c("n", "u", "c", "a", "none"), B = 100, nsim = 1000,
-            nh = 5, hmin = 0.5, hmax = 2, seed = 1, models = 0:13,
-            lengths = NULL, alpha = 0.05, threads = NULL, dims = NULL)
+power.study(m = NULL, lag = 1, kernel = "gauss", transform = "n", B = 100,
+            nsim = 1000, nh = 5, hmin = 0.5, hmax = 2, seed = 1,
+            models = 0:13, lengths = NULL, alpha = 0.05, threads = NULL,
+            dims = NULL)
 }
 \arguments{
   \item{m, lag, kernel, transform, B, nh, hmin, hmax}{the test's settings, as
@@ -61,7 +61,10 @@ power.study(m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
   \code{power_h_lo}, \code{power_h_hi} (the 95\% Wilson interval of
   \code{power_h}), \code{rejections}, \code{power_lo}, \code{power_hi}
   (that of \code{power}), \code{not_a_number} (series whose statistic was
-  not a number, counted as not rejected) and \code{seed}.
+  not a number, counted as not rejected) and \code{seed}. Its attribute
+  \code{"warnings"} holds the settings worth hearing about (a level that no
+  p-value can reach with \code{B}, a grid too wide for rank scores), as a
+  character vector, empty when there are none.
 }
 \seealso{\code{\link{serial.test}}}
 \examples{

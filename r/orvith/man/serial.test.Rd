@@ -16,16 +16,18 @@
   distribution and no assumption about the marginal distribution.
 }
 \usage{
-serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
-            transform = c("n", "u", "c", "a", "none"), B = 100, nh = 5,
-            hmin = 0.5, hmax = 2, seed = 1, threads = NULL, dims = NULL)
+serial.test(x, m = NULL, lag = 1, kernel = "gauss", transform = "n",
+            B = 100, nh = 5, hmin = 0.5, hmax = 2, seed = 1, threads = NULL,
+            dims = NULL)
 }
 \arguments{
   \item{x}{a numeric vector or univariate \code{ts}, in time order, without
     missing or infinite values. A logical vector is refused: give
     \code{as.numeric(x)} if 0 and 1 are meant.}
-  \item{m}{the embedding dimension: coordinates per delay vector, at least 1.
-    The series needs at least \code{(m - 1) * lag + 1} values.}
+  \item{m}{the embedding dimension: coordinates per delay vector, at least 1;
+    the same as \code{dims = m}. \code{NULL} with \code{dims} also
+    \code{NULL}: 3. The series needs at least \code{(m - 1) * lag + 1}
+    values.}
   \item{lag}{the lag between successive coordinates of a delay vector, at
     least 1.}
   \item{kernel}{the kernel: Gaussian, Cauchy or double exponential, by its
@@ -48,7 +50,7 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
     every run, machine and number of threads, and the same numbers as the
     command-line program \code{orvith_data} with \code{--seed}. Different
     seeds give independent replicates of the test.}
-  \item{threads}{the largest number of threads to use; \code{NULL} uses all
+  \item{threads}{the largest number of threads to use; \code{NULL} or 0 uses all
     available cores (those the session may run on, or \env{OMP_NUM_THREADS}
     when it is set). The result does not depend on it: threads that cannot
     be started leave the test to those that could.}
@@ -57,7 +59,8 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
     \code{m}: every (dimension, bandwidth) gets its p-value from the same
     permutations, all dimensions use the delay vectors of the largest, and
     the overall p-value combines them all exactly as it combines the
-    bandwidths. One dimension is the test at that \code{m}.}
+    bandwidths. One dimension is the test at that \code{m}; giving both
+    \code{m} and \code{dims} is refused.}
 }
 \details{
   A large statistic is evidence of dependence. For each bandwidth the
@@ -91,6 +94,10 @@ serial.test(x, m = 3, lag = 1, kernel = c("gauss", "cauchy", "doubexp"),
     named \code{"M=2,h=2"} and so on).}
   \item{kernel, transform, seed}{the settings used.}
   \item{n}{the length of the series.}
+  \item{warnings}{settings worth hearing about before trusting the result
+    (too few replicates to reject at 5\%, a grid too wide for rank scores),
+    as a character vector, empty when there are none; they change no
+    number.}
 }
 \seealso{
   \code{\link{power.study}} for the test's power against fourteen built-in

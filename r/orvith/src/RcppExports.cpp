@@ -11,14 +11,14 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // serial_test
-Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, const std::vector<int>& dims, int lag, const std::string& kernel, const std::string& transform, int B, int nh, double hmin, double hmax, int seed, int threads);
+Rcpp::List serial_test(const Rcpp::NumericVector& x, Rcpp::Nullable<int> m, Rcpp::Nullable<Rcpp::IntegerVector> dims, int lag, const std::string& kernel, const std::string& transform, int B, int nh, double hmin, double hmax, int seed, int threads);
 RcppExport SEXP _orvith_serial_test(SEXP xSEXP, SEXP mSEXP, SEXP dimsSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
     Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type x(xSEXP);
-    Rcpp::traits::input_parameter< int >::type m(mSEXP);
-    Rcpp::traits::input_parameter< const std::vector<int>& >::type dims(dimsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<int> >::type m(mSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::IntegerVector> >::type dims(dimsSEXP);
     Rcpp::traits::input_parameter< int >::type lag(lagSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type kernel(kernelSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type transform(transformSEXP);
@@ -33,13 +33,13 @@ BEGIN_RCPP
 END_RCPP
 }
 // power_study
-Rcpp::List power_study(int m, const std::vector<int>& dims, int lag, const std::string& kernel, const std::string& transform, int B, int nsim, int nh, double hmin, double hmax, int seed, int threads, const std::vector<int>& models, const std::vector<int>& lengths, const std::vector<double>& alpha);
+Rcpp::List power_study(Rcpp::Nullable<int> m, Rcpp::Nullable<Rcpp::IntegerVector> dims, int lag, const std::string& kernel, const std::string& transform, int B, int nsim, int nh, double hmin, double hmax, int seed, int threads, const std::vector<int>& models, const std::vector<int>& lengths, const std::vector<double>& alpha);
 RcppExport SEXP _orvith_power_study(SEXP mSEXP, SEXP dimsSEXP, SEXP lagSEXP, SEXP kernelSEXP, SEXP transformSEXP, SEXP BSEXP, SEXP nsimSEXP, SEXP nhSEXP, SEXP hminSEXP, SEXP hmaxSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP modelsSEXP, SEXP lengthsSEXP, SEXP alphaSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< int >::type m(mSEXP);
-    Rcpp::traits::input_parameter< const std::vector<int>& >::type dims(dimsSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<int> >::type m(mSEXP);
+    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::IntegerVector> >::type dims(dimsSEXP);
     Rcpp::traits::input_parameter< int >::type lag(lagSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type kernel(kernelSEXP);
     Rcpp::traits::input_parameter< const std::string& >::type transform(transformSEXP);
@@ -57,6 +57,36 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// kernel_table
+Rcpp::DataFrame kernel_table();
+RcppExport SEXP _orvith_kernel_table() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(kernel_table());
+    return rcpp_result_gen;
+END_RCPP
+}
+// transform_table
+Rcpp::DataFrame transform_table();
+RcppExport SEXP _orvith_transform_table() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(transform_table());
+    return rcpp_result_gen;
+END_RCPP
+}
+// defaults
+Rcpp::List defaults();
+RcppExport SEXP _orvith_defaults() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(defaults());
+    return rcpp_result_gen;
+END_RCPP
+}
 // library_version
 std::string library_version();
 RcppExport SEXP _orvith_library_version() {
@@ -71,6 +101,9 @@ END_RCPP
 static const R_CallMethodDef CallEntries[] = {
     {"_orvith_serial_test", (DL_FUNC) &_orvith_serial_test, 12},
     {"_orvith_power_study", (DL_FUNC) &_orvith_power_study, 15},
+    {"_orvith_kernel_table", (DL_FUNC) &_orvith_kernel_table, 0},
+    {"_orvith_transform_table", (DL_FUNC) &_orvith_transform_table, 0},
+    {"_orvith_defaults", (DL_FUNC) &_orvith_defaults, 0},
     {"_orvith_library_version", (DL_FUNC) &_orvith_library_version, 0},
     {NULL, NULL, 0}
 };

@@ -2,9 +2,10 @@
 //   .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
 //   .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed,
 //                threads, models, lengths, alpha)
-// dims: the embedding dimensions of one test over several (empty: m alone).
-// The R functions check and convert their arguments; the library checks
-// them again and its errors become R errors with its messages.
+//   .kernel_table(), .transform_table()
+// m or dims may be NULL (orvith::dims_of). The R functions convert their
+// arguments' types; the library checks the values, and its refusals become
+// R errors worded for R (orvith::Face::r).
 //
 // Interrupts: R must never long-jump through these C++ frames. The hook the
 // library calls between batches runs R_CheckUserInterrupt inside
@@ -14,10 +15,13 @@
 // every C++ frame is gone.
 #include <Rcpp.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "orvith/orvith.h"
+#include "orvith/power_columns.h"
+#include "orvith/settings.h"
 
 namespace {
 
@@ -27,20 +31,33 @@ void check_interrupt(void*) { R_CheckUserInterrupt(); }
 // signalled again to R after the library has unwound.
 bool interrupt_requested() { return R_ToplevelExec(check_interrupt, nullptr) == FALSE; }
 
+// The kernel and transform an R argument names, by the library's words
+// and letters (the R functions have matched them against the same tables).
 orvith::Kernel kernel_of(const std::string& k) {
-  if (k == "gauss") return orvith::Kernel::gauss;
-  if (k == "cauchy") return orvith::Kernel::cauchy;
-  if (k == "doubexp") return orvith::Kernel::doubexp;
-  Rcpp::stop("kernel must be one of \"gauss\", \"cauchy\", \"doubexp\"");
+  for (const orvith::KernelName& n : orvith::kernel_names())
+    if (k == n.word || k == std::string(1, n.letter)) return n.kernel;
+  Rcpp::stop("'kernel' names no kernel: " + k);
 }
 
 orvith::Transform transform_of(const std::string& t) {
-  if (t == "n") return orvith::Transform::normalise;
-  if (t == "u") return orvith::Transform::uniform;
-  if (t == "c") return orvith::Transform::cauchy;
-  if (t == "a") return orvith::Transform::absolute;
-  if (t == "none") return orvith::Transform::none;
-  Rcpp::stop("transform must be one of \"n\", \"u\", \"c\", \"a\", \"none\"");
+  for (const orvith::TransformName& n : orvith::transform_names())
+    if (t == n.word || (n.letter != 0 && t == std::string(1, n.letter))) return n.transform;
+  Rcpp::stop("'transform' names no transform: " + t);
+}
+
+std::optional<int> optional_int(const Rcpp::Nullable<int>& v) {
+  return v.isNull() ? std::nullopt : std::optional<int>(Rcpp::as<int>(v.get()));
+}
+
+std::optional<std::vector<int>> optional_ints(const Rcpp::Nullable<Rcpp::IntegerVector>& v) {
+  if (v.isNull()) return std::nullopt;
+  return Rcpp::as<std::vector<int>>(v.get());
+}
+
+std::vector<std::string> r_warnings(const std::vector<std::string>& warnings) {
+  std::vector<std::string> out;
+  for (const std::string& w : warnings) out.push_back(orvith::render(w, orvith::Face::r));
+  return out;
 }
 
 // Runs f, turning the library's exceptions into R errors (or R's interrupt).
@@ -52,6 +69,12 @@ auto guarded(F&& f) {
     throw Rcpp::internal::InterruptedException();
   } catch (const std::bad_alloc&) {
     Rcpp::stop("not enough memory for the arrays of the run");
+  } catch (const orvith::SettingsError& e) {
+    Rcpp::stop(e.message(orvith::Face::r));
+  } catch (const orvith::SeriesError& e) {
+    Rcpp::stop(e.message(orvith::Face::r));
+  } catch (const orvith::StorageError& e) {
+    Rcpp::stop(e.message(orvith::Face::r));
   } catch (const std::exception& e) {
     Rcpp::stop(e.what());
   }
@@ -60,45 +83,45 @@ auto guarded(F&& f) {
 }  // namespace
 
 // [[Rcpp::export(.serial_test)]]
-Rcpp::List serial_test(const Rcpp::NumericVector& x, int m, const std::vector<int>& dims, int lag, const std::string& kernel,
-                       const std::string& transform, int B, int nh, double hmin, double hmax,
-                       int seed, int threads) {
+Rcpp::List serial_test(const Rcpp::NumericVector& x, Rcpp::Nullable<int> m, Rcpp::Nullable<Rcpp::IntegerVector> dims,
+                       int lag, const std::string& kernel, const std::string& transform, int B, int nh,
+                       double hmin, double hmax, int seed, int threads) {
   orvith::TestOptions opt;
-  opt.dim = m;
-  opt.dims = dims;
   opt.lag = lag;
   opt.kernel = kernel_of(kernel);
   opt.transform = transform_of(transform);
   opt.reps = B;
-  opt.bandwidths = nh;
+  opt.nbandwidths = nh;
   opt.hmin = hmin;
   opt.hmax = hmax;
   opt.seed = seed;
   opt.threads = threads;
   opt.interrupt = interrupt_requested;
   const std::span<const double> series(x.begin(), x.size());
-  const orvith::TestResult r = guarded([&] { return orvith::test(series, opt); });
+  const orvith::TestResult r = guarded([&] {
+    opt.dims = orvith::dims_of(optional_int(m), optional_ints(dims));
+    return orvith::test(series, opt);
+  });
   return Rcpp::List::create(Rcpp::Named("pvalue") = r.pvalue,
                             Rcpp::Named("pvalues") = Rcpp::wrap(r.pvalues),
                             Rcpp::Named("statistic") = Rcpp::wrap(r.statistic),
                             Rcpp::Named("bandwidths") = Rcpp::wrap(r.bandwidths),
-                            Rcpp::Named("n") = r.n, Rcpp::Named("dims") = Rcpp::wrap(r.dims));
+                            Rcpp::Named("n") = r.n, Rcpp::Named("dims") = Rcpp::wrap(r.dims),
+                            Rcpp::Named("warnings") = Rcpp::wrap(r_warnings(r.warnings)));
 }
 
 // [[Rcpp::export(.power_study)]]
-Rcpp::List power_study(int m, const std::vector<int>& dims, int lag, const std::string& kernel,
+Rcpp::List power_study(Rcpp::Nullable<int> m, Rcpp::Nullable<Rcpp::IntegerVector> dims, int lag, const std::string& kernel,
                             const std::string& transform, int B, int nsim, int nh, double hmin,
                             double hmax, int seed, int threads, const std::vector<int>& models,
                             const std::vector<int>& lengths, const std::vector<double>& alpha) {
   orvith::PowerOptions opt;
-  opt.dim = m;
-  opt.dims = dims;
   opt.lag = lag;
   opt.kernel = kernel_of(kernel);
   opt.transform = transform_of(transform);
   opt.reps = B;
   opt.nsim = nsim;
-  opt.bandwidths = nh;
+  opt.nbandwidths = nh;
   opt.hmin = hmin;
   opt.hmax = hmax;
   opt.seed = seed;
@@ -107,44 +130,91 @@ Rcpp::List power_study(int m, const std::vector<int>& dims, int lag, const std::
   opt.lengths = lengths;
   opt.alpha = alpha;
   opt.interrupt = interrupt_requested;
-  const std::vector<orvith::PowerRecord> rows = guarded([&] { return orvith::power(opt); });
+  const std::vector<orvith::PowerRecord> rows = guarded([&] {
+    opt.dims = orvith::dims_of(optional_int(m), optional_ints(dims));
+    return orvith::power(opt);
+  });
 
-  // The columns of orvith_power --format=tsv, in its order; R adds the
-  // settings' names for kernel and transform, and makes the data frame.
+  // The library's columns, by name and in its order; R makes the data frame.
+  using Type = orvith::PowerColumn::Type;
   std::vector<std::string> names;
   Rcpp::List columns;
-  auto column = [&](const char* label, auto field) {
-    using T = decltype(field(orvith::PowerRecord{}));
-    std::vector<T> v;
-    v.reserve(rows.size());
-    for (const orvith::PowerRecord& r : rows) v.push_back(field(r));
-    names.push_back(label);
-    columns.push_back(Rcpp::wrap(v));
-  };
-  using R = orvith::PowerRecord;
-  column("model", [](const R& r) { return r.model; });
-  column("N", [](const R& r) { return r.n; });
-  column("Nh", [](const R& r) { return r.bandwidths; });
-  column("hmin", [](const R& r) { return r.hmin; });
-  column("hmax", [](const R& r) { return r.hmax; });
-  column("Nsim", [](const R& r) { return r.nsim; });
-  column("B", [](const R& r) { return r.reps; });
-  column("M", [](const R& r) { return r.dim; });
-  column("L", [](const R& r) { return r.lag; });
-  column("bandwidth", [](const R& r) { return r.bandwidth; });
-  column("power_h", [](const R& r) { return r.power_h; });
-  column("power", [](const R& r) { return r.power; });
-  column("name", [](const R& r) { return r.name; });
-  column("alpha", [](const R& r) { return r.alpha; });
-  column("rejections_h", [](const R& r) { return r.rejections_h; });
-  column("power_h_lo", [](const R& r) { return r.power_h_lo; });
-  column("power_h_hi", [](const R& r) { return r.power_h_hi; });
-  column("rejections", [](const R& r) { return r.rejections; });
-  column("power_lo", [](const R& r) { return r.power_lo; });
-  column("power_hi", [](const R& r) { return r.power_hi; });
-  column("not_a_number", [](const R& r) { return r.not_a_number; });
+  for (const orvith::PowerColumn& c : orvith::power_columns()) {
+    names.push_back(c.name);
+    if (c.type == Type::integer) {
+      Rcpp::IntegerVector v(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) v[i] = static_cast<int>(c.integer(rows[i]));
+      columns.push_back(v);
+    } else if (c.type == Type::real) {
+      Rcpp::NumericVector v(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) v[i] = c.real(rows[i]);
+      columns.push_back(v);
+    } else {
+      Rcpp::CharacterVector v(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) v[i] = c.text(rows[i]);
+      columns.push_back(v);
+    }
+  }
   columns.attr("names") = Rcpp::wrap(names);
+  columns.attr("warnings") = Rcpp::wrap(r_warnings(orvith::power_warnings(opt)));
   return columns;
+}
+
+// The library's kernels and transforms, for the R functions' choices and
+// descriptions.
+// [[Rcpp::export(.kernel_table)]]
+Rcpp::DataFrame kernel_table() {
+  std::vector<std::string> word, letter, name;
+  for (const orvith::KernelName& k : orvith::kernel_names()) {
+    word.push_back(k.word);
+    letter.push_back(std::string(1, k.letter));
+    name.push_back(k.name);
+  }
+  return Rcpp::DataFrame::create(Rcpp::Named("word") = word, Rcpp::Named("letter") = letter,
+                                 Rcpp::Named("name") = name, Rcpp::Named("stringsAsFactors") = false);
+}
+
+// [[Rcpp::export(.transform_table)]]
+Rcpp::DataFrame transform_table() {
+  std::vector<std::string> word, letter, description;
+  for (const orvith::TransformName& t : orvith::transform_names()) {
+    word.push_back(t.word);
+    letter.push_back(t.letter ? std::string(1, t.letter) : std::string());
+    description.push_back(t.description);
+  }
+  return Rcpp::DataFrame::create(Rcpp::Named("word") = word, Rcpp::Named("letter") = letter,
+                                 Rcpp::Named("description") = description,
+                                 Rcpp::Named("stringsAsFactors") = false);
+}
+
+// The library's default settings by R's argument names (for checking the
+// functions' formals against them).
+// [[Rcpp::export(.defaults)]]
+Rcpp::List defaults() {
+  const orvith::TestOptions t;
+  const orvith::PowerOptions p;
+  const auto r_name = [](const char* key) {
+    for (const orvith::SettingName& n : orvith::setting_names())
+      if (std::string(key) == n.key) return std::string(n.r);
+    return std::string(key);
+  };
+  Rcpp::List d;
+  std::vector<std::string> names;
+  const auto add = [&](const char* key, SEXP value) {
+    names.push_back(r_name(key));
+    d.push_back(value);
+  };
+  add("dims", Rcpp::wrap(t.dims));
+  add("lag", Rcpp::wrap(t.lag));
+  add("reps", Rcpp::wrap(t.reps));
+  add("nbandwidths", Rcpp::wrap(t.nbandwidths));
+  add("hmin", Rcpp::wrap(t.hmin));
+  add("hmax", Rcpp::wrap(t.hmax));
+  add("seed", Rcpp::wrap(static_cast<int>(t.seed)));
+  add("nsim", Rcpp::wrap(p.nsim));
+  add("alpha", Rcpp::wrap(p.alpha));
+  d.attr("names") = Rcpp::wrap(names);
+  return d;
 }
 
 // [[Rcpp::export(.library_version)]]

@@ -55,17 +55,17 @@ test_that("the rows are consistent: powers are counts over nsim within their int
 
 test_that("bad study settings stop with a message naming the problem", {
   refusals <- list(
-    list(list(nsim = 0), "'nsim' must be at least 1, not 0"),
-    list(list(models = 14), "'models' must be between 0 and 13: 14 is not"),
-    list(list(models = c(1, -1)), "'models' must be between 0 and 13: -1 is not"),
+    list(list(nsim = 0), "^'nsim' \\(Nsim\\) must be an integer of at least 1, got 0$"),
+    list(list(models = 14), "^'models': the processes are 0 to 13, got 14$"),
+    list(list(models = c(1, -1)), "^'models': the processes are 0 to 13, got -1$"),
     list(list(models = integer()), "'models' must be a non-empty vector of whole numbers"),
     list(list(lengths = c(50, 2.5)), "'lengths' must be a non-empty vector of whole numbers"),
-    list(list(lengths = 0), "'lengths' must be at least 1: 0 is not"),
-    list(list(alpha = 0), "'alpha' must hold levels above 0 and at most 1"),
-    list(list(alpha = c(0.05, 1.5)), "'alpha' must hold levels above 0 and at most 1"),
-    list(list(alpha = c(0.05, NA)), "'alpha' must hold levels above 0 and at most 1"),
-    list(list(alpha = "0.05"), "'alpha' must hold levels above 0 and at most 1"),
-    list(list(B = 0), "'B' must be at least 1"),
+    list(list(lengths = 0), "^'lengths' must be from 2 to 100000000, got 0$"),
+    list(list(alpha = 0), "^'alpha': levels must be above 0 and at most 1$"),
+    list(list(alpha = c(0.05, 1.5)), "^'alpha': levels must be above 0 and at most 1$"),
+    list(list(alpha = c(0.05, NA)), "'alpha' must be a non-empty vector of numbers"),
+    list(list(alpha = "0.05"), "'alpha' must be a non-empty vector of numbers"),
+    list(list(B = 0), "^'B' must be an integer of at least 1, got 0$"),
     list(list(kernel = "x"), "^'kernel' must be one of 'gauss', 'cauchy', 'doubexp' \\(or g, c, d\\), not 'x'$"),
     list(list(transform = "q"), "^'transform' must be one of 'n', 'u', 'c', 'a', 'none', not 'q'$"),
     list(list(lengths = 1e9, models = 0), "^'lengths' must be from 2 to 100000000, got 1000000000$"),
@@ -82,4 +82,22 @@ test_that("bad study settings stop with a message naming the problem", {
   # the library's own checks reach R with its message
   expect_error(power.study(m = 3, lengths = 2, models = 0, nsim = 1, B = 1),
                "M = 3 and L = 1 give \\(M - 1\\) L = 2, which must be below the shortest tested length, 2")
+})
+
+test_that("a level no p-value can reach is warned of, in R's names", {
+  p <- power.study(B = 10, nsim = 2, nh = 1, models = 0, alpha = c(0.05, 0.5))
+  expect_identical(attr(p, "warnings"), paste("with 'B' = 10 the smallest p-value is 1/B = 0.1, so no series",
+                                              "can be rejected at the level 0.05: its powers are 0"))
+  expect_identical(attr(power.study(B = 20, nsim = 2, nh = 1, models = 0), "warnings"), character())
+})
+
+test_that("the functions' formals spell the library's defaults", {
+  defaults <- orvith:::.defaults()
+  for (f in list(serial.test, power.study)) {
+    given <- formals(f)
+    for (name in intersect(names(given), setdiff(names(defaults), "dims"))) {
+      expect_equal(eval(given[[name]]), defaults[[name]], label = name)
+    }
+  }
+  expect_identical(defaults$dims, 3L)  # what m = NULL with dims = NULL gives
 })

@@ -79,8 +79,8 @@ test_that("several dimensions: entries dimension-major, all on the largest M's d
   expect_identical(one$statistics, m2$statistics)
   expect_error(serial.test(x, dims = integer()), "'dims' must be a non-empty vector of whole numbers")
   expect_error(serial.test(x, dims = c(3, 2)), "'dims' must be in ascending order without repeats")
-  expect_error(serial.test(x, dims = c(0, 2)), "'dims' must be at least 1: 0 is not")
-  expect_error(serial.test(x, dims = c(2, 14)), "too few for m = 14")
+  expect_error(serial.test(x, dims = c(0, 2)), "^'dims': every embedding dimension must be an integer of at least 1, got 0$")
+  expect_error(serial.test(x, dims = c(2, 14)), "^'x': a series of 13 values is too short for M = 14 and L = 1")
 })
 
 test_that("kernels and transforms are taken by name or by an unambiguous start of one", {
@@ -141,32 +141,32 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(as.character(x)), "'x' must be a numeric vector or ts, not character"),
     list(list(matrix(x, 4)), "'x' must be a univariate series, not a matrix"),
     list(list(ts(matrix(x, 4))), "'x' must be a univariate series: this ts has 2 columns"),
-    list(list(x[1:2], m = 3), "'x' has 2 values, too few for m = 3 and lag = 1"),
-    list(list(x[1:4], m = 2, lag = 4), "too few for m = 2 and lag = 4 \\(at least 5"),
+    list(list(x[1:2], m = 3), "^'x': a series of 2 values is too short for M = 3 and L = 1"),
+    list(list(x[1:4], m = 2, lag = 4), "too short for M = 2 and L = 4: at least 5"),
     list(list(rep(2.5, 8)), "constant"),
     # the library's refusals, with the argument R calls it
     list(list(rep(2.5, 8)), "^'x': all 8 values are equal"),
     list(list(c(2, -2, 2, -2, 2), m = 2, transform = "a"), "^'x': the transform with code 97 makes all 5 values equal"),
     list(list(x, hmin = 1e-320), "^'hmin' must"),
     list(list(x, B = .Machine$integer.max, nh = .Machine$integer.max), "^'B' and 'nh': cannot obtain storage"),
-    list(list(x, m = 0), "'m' must be at least 1, not 0"),
+    list(list(x, m = 0), "^'m' \\(M\\) must be an integer of at least 1, got 0$"),
     list(list(x, m = 2.5), "'m' must be a single whole number"),
     list(list(x, m = c(2, 3)), "'m' must be a single whole number"),
-    list(list(x, lag = 0), "'lag' must be at least 1"),
-    list(list(x, B = 0), "'B' must be at least 1"),
+    list(list(x, lag = 0), "^'lag' \\(L\\) must be an integer of at least 1, got 0$"),
+    list(list(x, B = 0), "^'B' must be an integer of at least 1, got 0$"),
     list(list(x, B = NA), "'B' must be a single whole number"),
-    list(list(x, nh = -1), "'nh' must be at least 1"),
-    list(list(x, hmin = 0), "'hmin' must be a single positive finite number"),
-    list(list(x, hmax = Inf), "'hmax' must be a single positive finite number"),
-    list(list(x, hmax = "2"), "'hmax' must be a single positive finite number"),
+    list(list(x, nh = -1), "^'nh' \\(Nh\\) must be an integer of at least 1, got -1$"),
+    list(list(x, hmin = 0), "^'hmin' must be a positive finite number$"),
+    list(list(x, hmax = Inf), "^'hmax' must be a positive finite number$"),
+    list(list(x, hmax = "2"), "'hmax' must be a single number"),
     list(list(x, hmin = 4.9e-324), "'hmin' must lie between 2\\^-512 \\(about 7.46e-155\\) and 2\\^510"),
-    list(list(x, seed = 0), "'seed' must be between 1 and 2147483646, not 0"),
-    list(list(x, seed = 2^31 - 1), "'seed' must be between 1 and 2147483646"),
-    list(list(x, threads = 0), "'threads' must be at least 1"),
+    list(list(x, seed = 0), "^'seed' needs a whole number from 1 to 2147483646, got 0$"),
+    list(list(x, seed = 2^31 - 1), "^'seed' needs a whole number from 1 to 2147483646, got 2147483647$"),
+    list(list(x, threads = -1), "^'threads' needs a whole number of at least 0 \\(0: all available\\), got -1$"),
     list(list(x > 0), "'x' must be a numeric vector or ts, not logical \\(as.numeric\\(x\\) if 0 and 1"),
     list(list(x, B = "100"), "'B' must be a single whole number"),
     list(list(x, B = TRUE), "'B' must be a single whole number"),
-    list(list(x, hmin = "0.5"), "'hmin' must be a single positive finite number"),
+    list(list(x, hmin = "0.5"), "'hmin' must be a single number"),
     list(list(x, kernel = "x"),
          "^'kernel' must be one of 'gauss', 'cauchy', 'doubexp' \\(or g, c, d\\), not 'x'$"),
     list(list(x, kernel = 1), "'kernel' must be one of .*, not 1$"),
@@ -188,4 +188,25 @@ test_that("forked workers after a threaded test finish with the same result", {
   there <- parallel::mclapply(1:2, function(i) serial.test(x, B = 200, threads = 4)$p.value,
                               mc.cores = 2)
   expect_identical(unlist(there), c(here, here))
+})
+
+test_that("the library's refusals and warnings reach R in R's names", {
+  x <- c(0.3, 1.2, -0.8, 2.4, -1.1, 0.6, 1.9, -0.4)
+  refusals <- list(
+    list(quote(serial.test(x, m = 2, dims = 2:3)), "'m' and 'dims': give one of the two: a dimension is a list of one"),
+    list(quote(serial.test(x, nh = 0)), "'nh' (Nh) must be an integer of at least 1, got 0"),
+    list(quote(serial.test(rep(1, 5))), paste("'x': all 5 values are equal: every permutation of a constant",
+                                              "series is the same series, so it cannot be tested")),
+    list(quote(power.study(nsim = 1, m = 2, dims = 2)), "'m' and 'dims': give one of the two: a dimension is a list of one"),
+    list(quote(power.study(nsim = 1, alpha = 2)), "'alpha': levels must be above 0 and at most 1"))
+  for (r in refusals) {
+    expect_identical(tryCatch({ eval(r[[1L]]); "no refusal" }, error = conditionMessage), r[[2L]])
+  }
+  few <- serial.test(x, m = 2, B = 10, threads = 0)
+  expect_identical(few$p.value, serial.test(x, m = 2, B = 10)$p.value)
+  expect_identical(few$warnings, paste("with 'B' = 10 the smallest p-value is 1/B = 0.1, so the test can never",
+                                       "reject at the 5% level; give 'B' of at least 20 (1000 for p-values in",
+                                       "steps of 0.001)"))
+  expect_match(serial.test(x, m = 2, transform = "u")$warnings, "; hmin = 0.15 hmax = 0.6 match", fixed = TRUE)
+  expect_identical(serial.test(x, m = 2)$warnings, character())
 })
