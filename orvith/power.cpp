@@ -10,7 +10,7 @@
 #include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith/plain/settings.h"
-#include "orvith/power/records.h"
+#include "orvith/power_records.h"
 #include "orvith/power/study.h"
 #include "orvith/power_run.h"
 #include "orvith/support/storage.h"

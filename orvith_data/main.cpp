@@ -33,7 +33,6 @@
 #include "orvith/engine/engine.h"
 #include "orvith/plain/settings.h"
 #include "orvith/support/storage.h"
-#include "orvith_data/warnings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvith/power/records.h"
+#include "orvith/power_records.h"
 #include "orvith/power_columns.h"
 #include "orvith_power/report.h"
 #include "cli/table_text.h"

@@ -1,4 +1,4 @@
-// records.h: a block's counts as rows of the study's table.
+// power_records.h: a block's counts as rows of the study's table.
 //   orvith::PowerRecord row_record(const Block& b, const StudySettings& s,
 //                                  const std::vector<double>& h, RowCounts c);
 //   std::vector<orvith::PowerRecord> block_rows(const Block& b, const Counts& c,

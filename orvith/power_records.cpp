@@ -1,5 +1,5 @@
-// records.cpp: see records.h.
-#include "orvith/power/records.h"
+// power_records.cpp: see power_records.h.
+#include "orvith/power_records.h"
 
 #include "orvith/options.h"
 #include "orvith/power/processes.h"
