@@ -117,15 +117,18 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, Stream& rng, const 
 // The plain statistics of the entries, for settle_near_ties, on every
 // thread of the test and to the last bit of the reference (statistic.h):
 // each bandwidth's C1 is that of the series' own multiset whatever the
-// permutation, so it is computed once per test, on the first call that
-// needs it; each replicate's permutation is replayed from the stream as it
+// permutation, so it is computed once per test and distinct value, on the
+// first call that needs it; each replicate's permutation is replayed from the stream as it
 // was before the shuffles; then blocks of rows of every (replicate,
 // dimension) are shared among the threads and folded in order.
 RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Shape>& shapes, const double* x,
                             const double* h, char Ker, int threads) {
+  // C1 depends on a value and the multiset only: one per distinct value,
+  // which on a series with many ties is far fewer than N.
   struct Marginals {
-    std::vector<double> sorted;
-    std::vector<std::vector<double>> c1;  // by bandwidth, of x's own order; empty until needed
+    std::vector<double> sorted, distinct;  // x's values ascending, and without repeats
+    std::vector<int> slot;                 // x[t] is distinct[slot[t]]
+    std::vector<std::vector<double>> c1;   // by bandwidth, of each distinct value; empty until needed
   };
   auto marginals = std::make_shared<Marginals>();
   return [&before_shuffles, &shapes, x, h, Ker, threads, marginals](const std::vector<TableEntry>& entries,
@@ -155,6 +158,11 @@ RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Sha
     if (m.sorted.empty()) {
       m.sorted.assign(x, x + N);
       std::sort(m.sorted.begin(), m.sorted.end());
+      m.distinct.assign(m.sorted.begin(), m.sorted.end());
+      m.distinct.erase(std::unique(m.distinct.begin(), m.distinct.end()), m.distinct.end());
+      m.slot.resize(static_cast<std::size_t>(N));
+      for (int t = 0; t < N; ++t)
+        m.slot[t] = static_cast<int>(std::lower_bound(m.distinct.begin(), m.distinct.end(), x[t]) - m.distinct.begin());
       m.c1.resize(static_cast<std::size_t>(nh));
     }
     std::vector<int> missing;
@@ -162,14 +170,16 @@ RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Sha
       const int k = e.column % nh;
       if (m.c1[k].empty() && std::find(missing.begin(), missing.end(), k) == missing.end()) missing.push_back(k);
     }
+    const int count = static_cast<int>(m.distinct.size());
     const int rows_per_block = std::max(1, (1 << 16) / std::max(N, 1));
-    const long long blocks = (N + rows_per_block - 1) / rows_per_block;
-    for (int k : missing) m.c1[k].resize(static_cast<std::size_t>(N));
+    const long long blocks = (count + rows_per_block - 1) / rows_per_block;
+    for (int k : missing) m.c1[k].resize(static_cast<std::size_t>(count));
     fast::parallel_tasks(static_cast<long long>(missing.size()) * blocks, threads, [&](long long t, int) {
       const int k = missing[static_cast<std::size_t>(t / blocks)];
       const int t0 = static_cast<int>(t % blocks) * rows_per_block;
       double v = kernel_scale(ker, h[k]);
-      marginal_rows(ker, x, m.sorted.data(), N, &v, 1, t0, std::min(N, t0 + rows_per_block), m.c1[k].data());
+      marginal_rows(ker, m.distinct.data(), m.sorted.data(), N, &v, 1, t0, std::min(count, t0 + rows_per_block),
+                    m.c1[k].data());
     });
 
     std::vector<std::int32_t> perms(replicates.size() * static_cast<std::size_t>(N));
@@ -218,7 +228,7 @@ RecomputeFn plain_recompute(const Stream& before_shuffles, const std::vector<Sha
       std::vector<double> c1(task.count * static_cast<std::size_t>(N));
       for (std::size_t i = 0; i < task.count; ++i) {
         const std::vector<double>& of_x = m.c1[entries[task.first + i].column % nh];
-        for (int s = 0; s < N; ++s) c1[i * N + s] = of_x[perm[s]];
+        for (int s = 0; s < N; ++s) c1[i * N + s] = of_x[m.slot[perm[s]]];
       }
       fold_rows(task.r.data(), c1.data(), task.shape, values.data() + task.first);
     });

@@ -40,7 +40,8 @@ ShapedStatisticFn shaped_statistic_for(char Ker);
 
 // The parts of plain_statistic. v: the kernel's scales of h[0..nh-1].
 void kernel_scales(Kernel ker, const double* h, int nh, double* v);
-// C1[k * n + t] for t0 <= t < t1; sorted: x's values in ascending order.
+// C1[k * n + t] for t0 <= t < t1; sorted: the n values of the multiset in
+// ascending order (x[t] need not be among the first n of x).
 void marginal_rows(Kernel ker, const double* x, const double* sorted, int n, const double* v, int nh, int t0,
                    int t1, double* C1);
 // r[(i - i0) * Nh + k] = sum_j prod_l K_k(x[i+lL] - x[j+lL]) for i0 <= i < i1.
