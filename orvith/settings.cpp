@@ -32,6 +32,19 @@ constexpr SettingName kNames[] = {
     {"x", "x", "x", "x"},
 };
 
+constexpr ResultName kResults[] = {
+    {"pvalue", "pvalue", "pvalue", "p.value", "the overall p-value, the minimum-p combination over all entries"},
+    {"statistic", "", "statistic", "statistic", "the combined test's statistic: the smallest p-value over the entries"},
+    {"pvalues", "pvalues", "pvalues", "pvalues", "the p-value of each (dimension, bandwidth) entry"},
+    {"statistics", "statistics", "statistics", "statistics", "the kernel statistic J - 2W of each entry"},
+    {"bandwidths", "bandwidths", "bandwidths", "bandwidths", "the bandwidth grid, hmax first"},
+    {"dims", "dims", "dims", "dims", "the embedding dimension of each entry"},
+    {"n", "N", "n", "n", "the length of the series"},
+    {"seed", "seed", "seed", "seed", "the seed of the permutations"},
+    {"settings", "", "settings", "settings", "the test's settings, by the face's names"},
+    {"warnings", "warnings", "warnings", "warnings", "settings worth hearing about; they change no number"},
+};
+
 const SettingName* find(std::string_view key) {
   for (const SettingName& n : kNames)
     if (key == n.key) return &n;
@@ -106,6 +119,8 @@ bool placeholder(std::string_view body, Face face, std::string& out) {
 }  // namespace
 
 std::span<const SettingName> setting_names() { return kNames; }
+
+std::span<const ResultName> result_names() { return kResults; }
 
 std::string render(std::string_view text, Face face) {
   std::string out;

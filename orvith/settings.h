@@ -3,6 +3,7 @@
 // codes of the kernels and transforms.
 //   std::string render(std::string_view text, Face face);
 //   std::span<const SettingName> setting_names();
+//   std::span<const ResultName> result_names();
 //   std::span<const KernelName> kernel_names();
 //   std::span<const TransformName> transform_names();
 //   Transform transform_of_code(long long code);
@@ -36,6 +37,18 @@ struct SettingName {
 
 // Every setting of the test and the study, and the series itself ("x").
 std::span<const SettingName> setting_names();
+
+// A field of a test's result by the name each face gives it: the same word
+// means the same thing everywhere. cli is the key of orvith_data's JSON
+// ("" where the programs write no such field).
+struct ResultName {
+  const char* key;
+  const char* cli;
+  const char* python;  // the result's attribute
+  const char* r;       // the element of the htest list
+  const char* meaning;
+};
+std::span<const ResultName> result_names();
 
 // The text with its placeholders replaced by the face's names.
 std::string render(std::string_view text, Face face);

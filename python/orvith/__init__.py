@@ -23,13 +23,14 @@ from __future__ import annotations
 import dataclasses
 import operator
 import sys
+import warnings
 from typing import Any
 
 import numpy as np
 
 from . import _core
 
-__all__ = ["test", "TestResult", "power", "PowerTable", "__version__"]
+__all__ = ["test", "TestResult", "TestResults", "OrvithWarning", "power", "PowerTable", "__version__"]
 __version__: str = _core.version()
 
 # The names a caller may give, from the library's tables: the word, the
@@ -38,49 +39,197 @@ _KERNELS = {spelling.lower(): value for value, letter, word, name in _core.kerne
             for spelling in (word, letter, name)}
 _TRANSFORMS = {spelling: value for value, letter, word, other in _core.transforms()
                for spelling in (word, letter, other) if spelling}
+_KERNEL_WORDS = {value: word for value, letter, word, name in _core.kernels()}
+_TRANSFORM_LETTERS = {value: letter or word for value, letter, word, other in _core.transforms()}
 _ENGINES = {value.name: value for value in _core.Engine.__members__.values()}
 _INT32 = (-2**31, 2**31 - 1)
 _INT64 = (-2**63, 2**63 - 1)
 
 
-@dataclasses.dataclass(frozen=True)
+class OrvithWarning(UserWarning):
+    """A setting worth hearing about before trusting a result (too few
+    ``reps`` to reject at 5%, a grid too wide for rank scores); it changes
+    no number. Silence it with ``warnings.simplefilter("ignore", orvith.OrvithWarning)``."""
+
+
+def _warn(texts: Any, stacklevel: int) -> None:
+    for text in dict.fromkeys(texts):  # once each, in order
+        warnings.warn(text, OrvithWarning, stacklevel=stacklevel + 1)
+
+
+def _frame(rows: Any, columns: list, index: Any = None) -> Any:
+    try:
+        import pandas as pd
+    except ImportError:
+        raise ImportError("to_frame needs pandas (Debian: python3-pandas)") from None
+    return pd.DataFrame(rows, columns=columns, index=index)
+
+
+def _plain(value: Any) -> Any:
+    """A field as plain Python values (lists, floats), as JSON takes them."""
+    if isinstance(value, np.ndarray):
+        return value.tolist()
+    if isinstance(value, (tuple, list)):
+        return [_plain(v) for v in value]
+    if isinstance(value, dict):
+        return {k: _plain(v) for k, v in value.items()}
+    return value
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
 class TestResult:
-    """The result of :func:`test`.
+    """The result of :func:`test` on one series.
+
+    It unpacks as scipy's test results do: ``statistic, pvalue = orvith.test(x)``.
+    The fields have the same names and meanings in R's result
+    (docs/names.md).
 
     Attributes
     ----------
-    statistic : numpy.ndarray
-        The observed statistic per bandwidth (J - 2W, on the test's own
-        scale: larger values speak against independence); with several
-        dimensions, per (dimension, bandwidth), dimension-major.
+    statistic : float
+        The combined test's statistic: the smallest p-value over the
+        entries (what R's ``htest`` shows as its statistic).
     pvalue : float
         The overall p-value, the minimum-p combination over the bandwidths
         (and dimensions), a multiple of 1/reps.
     pvalues : numpy.ndarray
-        The permutation p-value of the observed series per entry of
-        ``statistic``.
+        The permutation p-value of the observed series per entry: per
+        bandwidth; with several dimensions, per (dimension, bandwidth),
+        dimension-major.
+    statistics : numpy.ndarray
+        The observed kernel statistic per entry (J - 2W, on the test's own
+        scale: larger values speak against independence).
     bandwidths : numpy.ndarray
         The bandwidth grid, ``hmax`` first, ``hmin`` last: entry i of
         ``pvalues`` is at bandwidth ``bandwidths[i % len(bandwidths)]``.
-    n : int
-        The length of the series.
     dims : numpy.ndarray
         The embedding dimension of each entry of ``pvalues``.
+    n : int
+        The length of the series.
+    seed : int
+        The seed of the permutations.
+    settings : dict
+        The test's settings by :func:`test`'s argument names: ``dims``,
+        ``lag``, ``kernel`` (its word), ``transform`` (its letter, or
+        ``"none"``), ``reps``, ``nbandwidths``, ``hmin``, ``hmax``, ``seed``,
+        ``engine``.
     warnings : tuple of str
-        Settings worth hearing about before trusting the result (too few
-        ``reps`` to reject at 5%, a grid too wide for rank scores); they
-        change no number.
+        Settings worth hearing about before trusting the result, each also
+        issued as an :class:`OrvithWarning`; they change no number.
     """
 
     __test__ = False  # not a test class, whatever pytest thinks of its name
 
-    statistic: np.ndarray
+    statistic: float
     pvalue: float
     pvalues: np.ndarray
+    statistics: np.ndarray
     bandwidths: np.ndarray
-    n: int
     dims: np.ndarray
+    n: int
+    seed: int = 1
+    settings: dict = dataclasses.field(default_factory=dict)
     warnings: tuple[str, ...] = ()
+
+    def __iter__(self) -> Any:
+        return iter((self.statistic, self.pvalue))
+
+    def __len__(self) -> int:
+        return 2
+
+    def __getitem__(self, i: Any) -> Any:
+        return (self.statistic, self.pvalue)[i]
+
+    def to_dict(self) -> dict:
+        """Every field by name, as plain Python values (lists, not arrays)."""
+        return {f.name: _plain(getattr(self, f.name)) for f in dataclasses.fields(self)}
+
+    def __eq__(self, other: Any) -> bool:
+        """Equal fields, arrays compared value by value."""
+        return type(other) is type(self) and self.to_dict() == other.to_dict()
+
+    def to_frame(self) -> Any:
+        """One row per entry: ``dims``, ``bandwidths``, ``statistics`` and
+        ``pvalues`` (needs pandas)."""
+        nh = len(self.bandwidths)
+        h = [self.bandwidths[i % nh] for i in range(len(self.pvalues))]
+        return _frame({"dims": self.dims, "bandwidths": h, "statistics": self.statistics,
+                       "pvalues": self.pvalues}, ["dims", "bandwidths", "statistics", "pvalues"])
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class TestResults:
+    """The result of :func:`test` on several series (a 2-D ``x``): the
+    fields of :class:`TestResult` with the series along the first axis, as
+    scipy's tests give arrays for 2-D input. It unpacks the same way:
+    ``statistic, pvalue = orvith.test(X)`` gives one of each per series.
+
+    Attributes
+    ----------
+    statistic, pvalue : numpy.ndarray
+        One per series.
+    pvalues, statistics : numpy.ndarray
+        Shape (series, entries).
+    n : numpy.ndarray
+        The length of each series.
+    bandwidths, dims, seed, settings, warnings
+        As in :class:`TestResult`, shared by every series.
+    names : tuple
+        The series' labels: a DataFrame's column names (with ``axis=0``),
+        else their positions.
+    results : tuple of TestResult
+        Each series' own result, exactly what ``test`` on it alone gives.
+    """
+
+    __test__ = False
+
+    statistic: np.ndarray
+    pvalue: np.ndarray
+    pvalues: np.ndarray
+    statistics: np.ndarray
+    bandwidths: np.ndarray
+    dims: np.ndarray
+    n: np.ndarray
+    seed: int
+    settings: dict
+    warnings: tuple[str, ...]
+    names: tuple
+    results: tuple
+
+    @classmethod
+    def of(cls, results: list, names: tuple) -> "TestResults":
+        first = results[0]
+        return cls(statistic=np.array([r.statistic for r in results]),
+                   pvalue=np.array([r.pvalue for r in results]),
+                   pvalues=np.array([r.pvalues for r in results]),
+                   statistics=np.array([r.statistics for r in results]),
+                   bandwidths=first.bandwidths, dims=first.dims, n=np.array([r.n for r in results]),
+                   seed=first.seed, settings=first.settings,
+                   warnings=tuple(dict.fromkeys(w for r in results for w in r.warnings)),
+                   names=names, results=tuple(results))
+
+    def __iter__(self) -> Any:
+        return iter((self.statistic, self.pvalue))
+
+    def __len__(self) -> int:
+        return 2
+
+    def __getitem__(self, i: Any) -> Any:
+        return (self.statistic, self.pvalue)[i]
+
+    def to_dict(self) -> dict:
+        """Every field but ``results`` by name, as plain Python values."""
+        return {f.name: _plain(getattr(self, f.name)) for f in dataclasses.fields(self) if f.name != "results"}
+
+    def __eq__(self, other: Any) -> bool:
+        """Equal fields, arrays compared value by value."""
+        return type(other) is type(self) and self.to_dict() == other.to_dict()
+
+    def to_frame(self) -> Any:
+        """One row per series, indexed by ``names``: ``statistic``,
+        ``pvalue`` and ``n`` (needs pandas)."""
+        return _frame({"statistic": self.statistic, "pvalue": self.pvalue, "n": self.n},
+                      ["statistic", "pvalue", "n"], index=list(self.names))
 
 
 def _not_text_or_logical(name: str, value: Any, kind: str) -> None:
@@ -222,7 +371,8 @@ def _series(x: Any) -> np.ndarray:
     except (TypeError, ValueError) as e:
         raise ValueError(f"x must be a one-dimensional sequence of real numbers ({e})") from None
     if a.ndim != 1:
-        raise ValueError(f"x must be one-dimensional, got an array of shape {a.shape}")
+        several = ", or two-dimensional for several series," if a.ndim > 2 else ","
+        raise ValueError(f"x must be one-dimensional{several} got an array of shape {a.shape}")
     if a.dtype.kind == "b":
         raise ValueError(_LOGICAL)
     if a.dtype.kind == "O":
@@ -234,8 +384,9 @@ def _series(x: Any) -> np.ndarray:
 
 def test(x: Any, dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform: str | int | None = "n",
          reps: int = 100, nbandwidths: int = 5, hmin: float = 0.5, hmax: float = 2.0, seed: int = 1,
-         threads: int | None = None, engine: str = "fast", dims: Any = None) -> TestResult:
-    """Test one series for serial independence.
+         threads: int | None = None, engine: str = "fast", dims: Any = None,
+         axis: int = 0) -> TestResult | TestResults:
+    """Test a series, or each series of a 2-D array, for serial independence.
 
     Parameters
     ----------
@@ -247,6 +398,8 @@ def test(x: Any, dim: int | None = None, lag: int = 1, kernel: str = "gauss", tr
         them. Every value must be finite and present: NaN, infinities,
         masked values, None and pd.NA are refused with their position.
         Truth values are refused: convert them if 0 and 1 are meant.
+        A 2-D array or DataFrame holds several series, tested one by one
+        with the same settings (see ``axis``).
     dim : int or None, default None
         Embedding dimension M: coordinates per delay vector, >= 1; the same
         as ``dims=[dim]``. Neither given: M = 3.
@@ -281,12 +434,22 @@ def test(x: Any, dim: int | None = None, lag: int = 1, kernel: str = "gauss", tr
         vectors of the largest, and ``pvalue`` combines them all exactly as
         it combines the bandwidths. Giving both ``dim`` and ``dims`` is
         refused.
+    axis : int, default 0
+        For a 2-D ``x``, the axis along which each series runs: 0 (the
+        default) tests each column, 1 each row.
 
     Returns
     -------
-    TestResult
-        With ``pvalue``, ``pvalues``, ``statistic``, ``bandwidths``, ``n``,
-        ``dims`` and ``warnings``.
+    TestResult or TestResults
+        For one series a :class:`TestResult` (``statistic, pvalue =
+        orvith.test(x)`` unpacks it); for a 2-D ``x`` a :class:`TestResults`,
+        the same fields with one entry per series, each series' result
+        exactly what a test of it alone gives.
+
+    Warns
+    -----
+    OrvithWarning
+        For each of the result's ``warnings``, once per call.
 
     Raises
     ------
@@ -307,13 +470,67 @@ def test(x: Any, dim: int | None = None, lag: int = 1, kernel: str = "gauss", tr
     The GIL is released while the test computes, so Python threads may test
     series in parallel; the results do not depend on the number of threads.
     """
-    a = _series(x)
-    threads = _threads(threads)
-    args = (a, _optional("dim", dim), _dims(dims), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
+    args = (_optional("dim", dim), _dims(dims), _integer("lag", lag), _choice("kernel", kernel, _KERNELS),
             _transform(transform), _integer("reps", reps), _integer("nbandwidths", nbandwidths),
-            _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed), threads,
+            _real("hmin", hmin), _real("hmax", hmax), _integer("seed", seed), _threads(threads),
             _choice("engine", engine, _ENGINES))
-    return TestResult(**_core.test(*args))
+    several = _several(x, axis)
+    if several is None:
+        result = _test_one(_series(x), args)
+        _warn(result.warnings, stacklevel=2)
+        return result
+    names, columns = several
+    if not columns:
+        raise ValueError(f"x holds no series: a 2-D x of shape {np.shape(x)}")
+    results = []
+    for name, column in zip(names, columns):
+        try:
+            results.append(_test_one(_series(column), args))
+        except ValueError as e:
+            raise ValueError(f"series {name!r} of x: {e}") from None
+    out = TestResults.of(results, names)
+    _warn(out.warnings, stacklevel=2)
+    return out
+
+
+def _test_one(a: np.ndarray, args: tuple) -> TestResult:
+    dim, dims, lag, kernel, transform, reps, nbandwidths, hmin, hmax, seed, threads, engine = args
+    r = _core.test(a, *args)
+    pvalues = r["pvalues"]
+    settings = {"dims": [int(d) for d in dict.fromkeys(r["dims"].tolist())], "lag": lag,
+                "kernel": _KERNEL_WORDS[kernel], "transform": _TRANSFORM_LETTERS[transform], "reps": reps,
+                "nbandwidths": nbandwidths, "hmin": hmin, "hmax": hmax, "seed": seed, "engine": engine.name}
+    return TestResult(statistic=float(pvalues.min()) if pvalues.size else float("nan"), pvalue=r["pvalue"],
+                      pvalues=pvalues, statistics=r["statistics"], bandwidths=r["bandwidths"], dims=r["dims"],
+                      n=r["n"], seed=seed, settings=settings, warnings=r["warnings"])
+
+
+def _several(x: Any, axis: Any) -> tuple | None:
+    """The series of a 2-D x, with their labels; None for anything else,
+    which _series then takes or refuses."""
+    if isinstance(x, (str, bytes)):
+        return None
+    try:
+        ndim = x.ndim if hasattr(x, "ndim") else np.ndim(x)
+    except (TypeError, ValueError):
+        return None
+    if ndim != 2:
+        return None
+    _not_text_or_logical("axis", axis, "0 or 1")
+    try:
+        along = operator.index(axis)
+    except TypeError:
+        raise ValueError(f"axis must be 0 or 1, got {axis!r}") from None
+    if along not in (0, 1, -1, -2):
+        raise ValueError(f"axis must be 0 or 1 for a 2-D x, got {along}")
+    along %= 2
+    if hasattr(x, "iloc") and hasattr(x, "columns"):  # a DataFrame: its columns keep their dtypes and names
+        labels = x.columns if along == 0 else x.index
+        columns = [x.iloc[:, j] if along == 0 else x.iloc[j, :] for j in range(len(labels))]
+        return tuple(labels), columns
+    a = x if np.ma.isMaskedArray(x) else np.asarray(x)
+    rows = np.ma.swapaxes(a, 0, 1) if along == 0 else a
+    return tuple(range(len(rows))), list(rows)
 
 
 class PowerTable(list):
@@ -418,6 +635,11 @@ def power(dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform
         the keys in ``PowerTable.columns``; ``.to_frame()`` gives a pandas
         DataFrame.
 
+    Warns
+    -----
+    OrvithWarning
+        For each of the table's ``warnings``.
+
     Raises
     ------
     ValueError
@@ -441,6 +663,7 @@ def power(dim: int | None = None, lag: int = 1, kernel: str = "gauss", transform
     rows, warnings = _core.power(*args)
     table = PowerTable(rows)
     table.warnings = warnings
+    _warn(warnings, stacklevel=2)
     label = _transform_label(transform, table[0]["transform"]) if table else None
     for row in table:
         row["transform"] = label

@@ -4,7 +4,7 @@
 // converts the series, releases the GIL for the computation, and raises the
 // library's refusals with the messages it words for Python.
 //   test(x, dim, dims, lag, kernel, transform, reps, nbandwidths, hmin, hmax, seed, threads, engine)
-//     -> {pvalue, pvalues, statistic, bandwidths, n, dims, warnings}
+//     -> {pvalue, pvalues, statistics, bandwidths, n, dims, warnings}
 //   power(dim, dims, lag, kernel, transform, reps, nsim, nbandwidths, hmin, hmax, seed, threads, engine,
 //         models, lengths, alpha)
 //     -> ([{column: value} per row, keyed by power_columns()], warnings)
@@ -105,7 +105,7 @@ py::dict test(const Series& x, std::optional<int> dim, std::optional<std::vector
   py::dict out;
   out["pvalue"] = r.pvalue;
   out["pvalues"] = to_array(std::move(r.pvalues));
-  out["statistic"] = to_array(std::move(r.statistic));
+  out["statistics"] = to_array(std::move(r.statistic));
   out["bandwidths"] = to_array(std::move(r.bandwidths));
   out["n"] = r.n;
   out["dims"] = py::array_t<int>(static_cast<py::ssize_t>(r.dims.size()), r.dims.data());
@@ -231,6 +231,18 @@ PYBIND11_MODULE(_core, m) {
                                 t.spelling ? py::object(py::str(t.spelling)) : py::object(py::none())));
     return out;
   }, "The transforms as (value, letter or '', word, other spelling or None).");
+  m.def("result_names", [] {
+    py::list out;
+    for (const orvith::ResultName& n : orvith::result_names())
+      out.append(py::make_tuple(n.key, n.cli, n.python, n.r, n.meaning));
+    return out;
+  }, "The result's fields as (key, JSON key or '', Python, R, meaning).");
+  m.def("setting_names", [] {
+    py::list out;
+    for (const orvith::SettingName& n : orvith::setting_names())
+      out.append(py::make_tuple(n.key, n.cli, n.python, n.r));
+    return out;
+  }, "The settings as (key, command line, Python, R).");
   m.def("transform_of_code", &orvith::transform_of_code, py::arg("code"),
         "The transform a programs' code selects (its low 8 bits; others: none).");
   m.def("library_seconds", &library_seconds, py::arg("x"), py::arg("reps"), py::arg("threads"), py::arg("calls"),

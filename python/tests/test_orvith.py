@@ -79,14 +79,14 @@ def test_same_numbers_as_the_data_program(series, args, kwargs, tmp_path):
     assert list(r.pvalues) == expected["pvalues"]
     assert r.pvalue == expected["pvalue"]
     assert list(r.dims) == expected["dims"]
-    assert r.statistic.shape == r.pvalues.shape == r.dims.shape
+    assert r.statistics.shape == r.pvalues.shape == r.dims.shape
 
 
 def test_dependent_series_rejected_and_result_readable():
     r = orvith.test(arch(300, 2), reps=200)
     assert r.pvalue <= 0.01
     assert np.all(np.diff(r.bandwidths) < 0)
-    assert repr(r).startswith("TestResult(statistic=array([")
+    assert repr(r).startswith("TestResult(statistic=")
     assert f"pvalue={r.pvalue}" in repr(r) and "n=300" in repr(r)
     with pytest.raises(ValueError):
         r.pvalues[0] = 1.0  # results are read-only
@@ -118,16 +118,16 @@ def test_values_that_are_not_doubles_are_taken_as_float_rounds_them():
                  np.ma.masked_array(base), np.ma.masked_array(base, mask=np.zeros(60, bool)),
                  [*base[:30], *(Decimal(repr(v)) for v in base[30:])]]:
         r = orvith.test(form, reps=40)
-        assert list(r.statistic) == list(expected.statistic) and list(r.pvalues) == list(expected.pvalues), form
+        assert list(r.statistics) == list(expected.statistics) and list(r.pvalues) == list(expected.pvalues), form
     ints = np.arange(50) % 9 - 4
     expected = orvith.test(ints.astype(np.float64), reps=40)
     for form in [pd.Series(ints, dtype="Int64"), pd.Series(ints, dtype="Int16"),
                  np.asarray([int(v) for v in ints] + [None])[:-1]]:
         r = orvith.test(form, reps=40)
-        assert list(r.statistic) == list(expected.statistic), form
+        assert list(r.statistics) == list(expected.statistics), form
     # A decimal that no double holds is rounded to the nearest, as a data file's text is.
     tenths = orvith.test([Decimal(k) / 10 for k in range(1, 41)], reps=40)
-    assert list(tenths.statistic) == list(orvith.test([k / 10 for k in range(1, 41)], reps=40).statistic)
+    assert list(tenths.statistics) == list(orvith.test([k / 10 for k in range(1, 41)], reps=40).statistics)
 
 
 def test_kernels_and_transforms_by_name_letter_and_code():
@@ -137,14 +137,16 @@ def test_kernels_and_transforms_by_name_letter_and_code():
         assert len(results) == 1, names
     for names in [("normalise", "normalize", "n", 110, 366), ("uniform", "u", 117), ("cauchy", "c", 99),
                   ("absolute", "a", 97), ("none", None, 0, 1, 255, 2**40)]:
-        results = {tuple(orvith.test(x, transform=t, reps=40).statistic) for t in names}
+        results = {tuple(orvith.test(x, transform=t, reps=40).statistics) for t in names}
         assert len(results) == 1, names
 
 
 @pytest.mark.parametrize("kwargs,message", [
     (dict(x=[1.0, 2.0, float("nan"), 4.0]), "value 2 of the series .* not a finite number"),
     (dict(x=[1.0, float("-inf"), 3.0, 4.0]), "value 1 of the series .* not a finite number"),
-    (dict(x=np.ones((4, 3))), r"x must be one-dimensional, got an array of shape \(4, 3\)"),
+    # A 2-D x is several series (tested per column); more dimensions are refused.
+    (dict(x=np.ones((4, 3, 2))), r"x must be one-dimensional, or two-dimensional for several series, got an array "
+                                 r"of shape \(4, 3, 2\)"),
     (dict(x=5.0), r"x must be one-dimensional, got an array of shape \(\)"),
     (dict(x=["1", "2", "3"]), "x must hold real numbers"),
     (dict(x=[1 + 2j, 3j, 4, 5]), "x must hold real numbers"),
@@ -240,7 +242,7 @@ def test_python_threads_give_what_each_gives_alone():
     for i, r in enumerate(results):
         a = alone[i % 4]
         assert list(r.pvalues) == list(a.pvalues) and r.pvalue == a.pvalue, i
-        assert list(r.statistic) == list(a.statistic), i
+        assert list(r.statistics) == list(a.statistics), i
 
 
 def test_gil_released_while_computing():

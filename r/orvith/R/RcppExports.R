@@ -13,6 +13,10 @@
     .Call(`_orvith_kernel_table`)
 }
 
+.result_table <- function() {
+    .Call(`_orvith_result_table`)
+}
+
 .transform_table <- function() {
     .Call(`_orvith_transform_table`)
 }

@@ -20,5 +20,6 @@ power.study <- function(m = NULL, lag = 1,
   warnings <- attr(columns, "warnings")
   table <- as.data.frame(unclass(columns)[names(columns)], stringsAsFactors = FALSE)
   attr(table, "warnings") <- warnings
+  for (w in warnings) warning(w, call. = FALSE)
   table
 }

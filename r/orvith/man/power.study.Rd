@@ -64,7 +64,8 @@ power.study(m = NULL, lag = 1, kernel = "gauss", transform = "n", B = 100,
   not a number, counted as not rejected) and \code{seed}. Its attribute
   \code{"warnings"} holds the settings worth hearing about (a level that no
   p-value can reach with \code{B}, a grid too wide for rank scores), as a
-  character vector, empty when there are none.
+  character vector, empty when there are none; each is also issued with
+  \code{warning()}.
 }
 \seealso{\code{\link{serial.test}}}
 \examples{

@@ -23,7 +23,9 @@ serial.test(x, m = NULL, lag = 1, kernel = "gauss", transform = "n",
 \arguments{
   \item{x}{a numeric vector or univariate \code{ts}, in time order, without
     missing or infinite values. A logical vector is refused: give
-    \code{as.numeric(x)} if 0 and 1 are meant.}
+    \code{as.numeric(x)} if 0 and 1 are meant. A matrix, a \code{ts} of
+    several columns or a data frame holds several series, one per column,
+    each tested with the same settings (see Value).}
   \item{m}{the embedding dimension: coordinates per delay vector, at least 1;
     the same as \code{dims = m}. \code{NULL} with \code{dims} also
     \code{NULL}: 3. The series needs at least \code{(m - 1) * lag + 1}
@@ -94,10 +96,24 @@ serial.test(x, m = NULL, lag = 1, kernel = "gauss", transform = "n",
     named \code{"M=2,h=2"} and so on).}
   \item{kernel, transform, seed}{the settings used.}
   \item{n}{the length of the series.}
+  \item{settings}{every setting of the test, as a list by the arguments'
+    names: \code{dims}, \code{lag}, \code{kernel}, \code{transform},
+    \code{B}, \code{nh}, \code{hmin}, \code{hmax}, \code{seed}.}
   \item{warnings}{settings worth hearing about before trusting the result
     (too few replicates to reject at 5\%, a grid too wide for rank scores),
     as a character vector, empty when there are none; they change no
-    number.}
+    number. Each is also issued with \code{warning()}.}
+
+  For a matrix or data frame \code{x}, a data frame of one row per column,
+  named as the columns (\code{V1}, \code{V2}, \dots without names):
+  \code{series}, \code{statistic}, \code{p.value}, \code{n},
+  \code{method}, \code{alternative}, \code{data.name}, the list columns
+  \code{parameter}, \code{pvalues}, \code{statistics}, \code{bandwidths},
+  \code{dims}, \code{settings} and \code{warnings}, and \code{kernel},
+  \code{transform}, \code{seed}; the attribute \code{"results"} holds each
+  column's \code{"htest"}, exactly what \code{serial.test} on that column
+  alone gives. Each warning is issued once. The same names in Python and on
+  the command line: \file{docs/names.md} of the sources.
 }
 \seealso{
   \code{\link{power.study}} for the test's power against fourteen built-in
@@ -119,6 +135,9 @@ serial.test(ts(rnorm(100)), kernel = "cauchy", transform = "u", B = 200)
 
 ## the same test from another seed: another draw of the permutations
 serial.test(x, seed = 2)$p.value
+
+## several series at once: one row per column
+serial.test(cbind(arch = x, noise = rnorm(n)))[, c("statistic", "p.value")]
 }
 \keyword{htest}
 \keyword{ts}

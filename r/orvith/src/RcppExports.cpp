@@ -67,6 +67,16 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// result_table
+Rcpp::DataFrame result_table();
+RcppExport SEXP _orvith_result_table() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(result_table());
+    return rcpp_result_gen;
+END_RCPP
+}
 // transform_table
 Rcpp::DataFrame transform_table();
 RcppExport SEXP _orvith_transform_table() {
@@ -102,6 +112,7 @@ static const R_CallMethodDef CallEntries[] = {
     {"_orvith_serial_test", (DL_FUNC) &_orvith_serial_test, 12},
     {"_orvith_power_study", (DL_FUNC) &_orvith_power_study, 15},
     {"_orvith_kernel_table", (DL_FUNC) &_orvith_kernel_table, 0},
+    {"_orvith_result_table", (DL_FUNC) &_orvith_result_table, 0},
     {"_orvith_transform_table", (DL_FUNC) &_orvith_transform_table, 0},
     {"_orvith_defaults", (DL_FUNC) &_orvith_defaults, 0},
     {"_orvith_library_version", (DL_FUNC) &_orvith_library_version, 0},

@@ -2,7 +2,7 @@
 //   .serial_test(x, m, dims, lag, kernel, transform, B, nh, hmin, hmax, seed, threads)
 //   .power_study(m, dims, lag, kernel, transform, B, nsim, nh, hmin, hmax, seed,
 //                threads, models, lengths, alpha)
-//   .kernel_table(), .transform_table()
+//   .kernel_table(), .result_table(), .transform_table()
 // m or dims may be NULL (orvith::dims_of). The R functions convert their
 // arguments' types; the library checks the values, and its refusals become
 // R errors worded for R (orvith::Face::r).
@@ -104,7 +104,7 @@ Rcpp::List serial_test(const Rcpp::NumericVector& x, Rcpp::Nullable<int> m, Rcpp
   });
   return Rcpp::List::create(Rcpp::Named("pvalue") = r.pvalue,
                             Rcpp::Named("pvalues") = Rcpp::wrap(r.pvalues),
-                            Rcpp::Named("statistic") = Rcpp::wrap(r.statistic),
+                            Rcpp::Named("statistics") = Rcpp::wrap(r.statistic),
                             Rcpp::Named("bandwidths") = Rcpp::wrap(r.bandwidths),
                             Rcpp::Named("n") = r.n, Rcpp::Named("dims") = Rcpp::wrap(r.dims),
                             Rcpp::Named("warnings") = Rcpp::wrap(r_warnings(r.warnings)));
@@ -172,6 +172,22 @@ Rcpp::DataFrame kernel_table() {
   }
   return Rcpp::DataFrame::create(Rcpp::Named("word") = word, Rcpp::Named("letter") = letter,
                                  Rcpp::Named("name") = name, Rcpp::Named("stringsAsFactors") = false);
+}
+
+// The result's fields by each face's name (R's column r).
+// [[Rcpp::export(.result_table)]]
+Rcpp::DataFrame result_table() {
+  std::vector<std::string> key, cli, python, r, meaning;
+  for (const orvith::ResultName& n : orvith::result_names()) {
+    key.push_back(n.key);
+    cli.push_back(n.cli);
+    python.push_back(n.python);
+    r.push_back(n.r);
+    meaning.push_back(n.meaning);
+  }
+  return Rcpp::DataFrame::create(Rcpp::Named("key") = key, Rcpp::Named("cli") = cli,
+                                 Rcpp::Named("python") = python, Rcpp::Named("r") = r,
+                                 Rcpp::Named("meaning") = meaning, Rcpp::Named("stringsAsFactors") = false);
 }
 
 // [[Rcpp::export(.transform_table)]]

@@ -139,8 +139,10 @@ test_that("bad series and settings stop with a message naming the problem", {
     list(list(c(x, Inf)), "'x' has 1 infinite value, the first at position 9"),
     list(list(c(-Inf, x)), "infinite"),
     list(list(as.character(x)), "'x' must be a numeric vector or ts, not character"),
-    list(list(matrix(x, 4)), "'x' must be a univariate series, not a matrix"),
-    list(list(ts(matrix(x, 4))), "'x' must be a univariate series: this ts has 2 columns"),
+    # a matrix (a ts of several columns too) is tested column by column: a bad column is named
+    list(list(matrix(c(x, rep(1, 8)), 8)), "^column 'V2' of 'x': 'x': all 8 values are equal"),
+    list(list(ts(matrix(c(x, NA, x[-1]), 8, dimnames = list(NULL, c("a", "b"))))),
+         "^column 'b' of 'x': 'x' has 1 missing value"),
     list(list(x[1:2], m = 3), "^'x': a series of 2 values is too short for M = 3 and L = 1"),
     list(list(x[1:4], m = 2, lag = 4), "too short for M = 2 and L = 4: at least 5"),
     list(list(rep(2.5, 8)), "constant"),
