@@ -514,13 +514,15 @@ def _several(x: Any, axis: Any) -> tuple | None:
         ndim = x.ndim if hasattr(x, "ndim") else np.ndim(x)
     except (TypeError, ValueError):
         return None
-    if ndim != 2:
-        return None
     _not_text_or_logical("axis", axis, "0 or 1")
     try:
         along = operator.index(axis)
     except TypeError:
         raise ValueError(f"axis must be 0 or 1, got {axis!r}") from None
+    if ndim != 2:
+        if ndim == 1 and along not in (0, -1):
+            raise ValueError(f"axis must be 0 (or -1) for a one-dimensional x, got {along}")
+        return None
     if along not in (0, 1, -1, -2):
         raise ValueError(f"axis must be 0 or 1 for a 2-D x, got {along}")
     along %= 2

@@ -108,6 +108,7 @@ def test_each_series_of_a_2d_call_is_its_call_alone():
      "series 1 of x: x: value 0 of the series (counting from 0) is not a finite number"),
     (lambda: orvith.test(np.zeros((5, 0))), "x holds no series: a 2-D x of shape (5, 0)"),
     (lambda: orvith.test(np.zeros((5, 2)), axis=2), "axis must be 0 or 1 for a 2-D x, got 2"),
+    (lambda: orvith.test(np.arange(5.0), axis=1), "axis must be 0 (or -1) for a one-dimensional x, got 1"),
 ])
 def test_a_2d_call_names_the_series_it_refuses(call, message):
     with pytest.raises(ValueError) as refusal:
