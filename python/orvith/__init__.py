@@ -76,6 +76,20 @@ def _plain(value: Any) -> Any:
     return value
 
 
+def _same_fields(a: Any, b: Any) -> bool:
+    """Equal fields, arrays value by value, a NaN statistic equal to itself."""
+    if type(a) is not type(b):
+        return False
+    for f in dataclasses.fields(a):
+        u, v = getattr(a, f.name), getattr(b, f.name)
+        if isinstance(u, np.ndarray) or isinstance(v, np.ndarray):
+            if not np.array_equal(u, v, equal_nan=np.asarray(u).dtype.kind == "f"):
+                return False
+        elif not (u == v or (isinstance(u, float) and isinstance(v, float) and u != u and v != v)):
+            return False
+    return True
+
+
 @dataclasses.dataclass(frozen=True, eq=False)
 class TestResult:
     """The result of :func:`test` on one series.
@@ -145,8 +159,7 @@ class TestResult:
         return {f.name: _plain(getattr(self, f.name)) for f in dataclasses.fields(self)}
 
     def __eq__(self, other: Any) -> bool:
-        """Equal fields, arrays compared value by value."""
-        return type(other) is type(self) and self.to_dict() == other.to_dict()
+        return _same_fields(self, other)
 
     def to_frame(self) -> Any:
         """One row per entry: ``dims``, ``bandwidths``, ``statistics`` and
@@ -222,8 +235,7 @@ class TestResults:
         return {f.name: _plain(getattr(self, f.name)) for f in dataclasses.fields(self) if f.name != "results"}
 
     def __eq__(self, other: Any) -> bool:
-        """Equal fields, arrays compared value by value."""
-        return type(other) is type(self) and self.to_dict() == other.to_dict()
+        return _same_fields(self, other)
 
     def to_frame(self) -> Any:
         """One row per series, indexed by ``names``: ``statistic``,

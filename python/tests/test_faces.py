@@ -49,6 +49,8 @@ def test_every_result_field_of_the_table_with_the_programs_values(tmp_path):
 def test_result_unpacks_as_scipys_and_becomes_a_table():
     pd = pytest.importorskip("pandas")
     r = orvith.test(normal(50, 1), dims=[1, 2], nbandwidths=3, kernel="c", transform=366)
+    assert r == orvith.test(normal(50, 1), dims=[1, 2], nbandwidths=3, kernel="c", transform=366)
+    assert r != orvith.test(normal(50, 2), dims=[1, 2], nbandwidths=3, kernel="c", transform=366)
     statistic, pvalue = r
     assert (statistic, pvalue) == (r[0], r[1]) == (r.statistic, r.pvalue)
     assert r.settings["kernel"] == "cauchy" and r.settings["transform"] == "n"
