@@ -11,6 +11,12 @@ for any length of series: no asymptotic distribution is assumed.
 >>> import orvith
 >>> r = orvith.test([0.3, -1.2, 0.8, 2.1, -0.4, 0.9, -1.7, 0.2, 1.1, -0.6])
 >>> r.pvalue   # doctest: +SKIP
+>>> statistic, pvalue = r   # unpacks as scipy's results do
+
+A 2-D array or DataFrame is several series, one per column, each tested as
+it would be alone. Each setting worth hearing about is issued as an
+:class:`OrvithWarning`. The names of the settings and results in every face:
+docs/names.md.
 
 The numbers are those the program ``orvith_data`` prints for the same
 settings and seed, for any number of threads. :func:`power` runs the power
