@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "orvith/settings.h"
 #include "orvith_data/datafile.h"
 #include "orvith_data/options.h"
+#include "orvith_data/progress.h"
 #include "orvith_data/report.h"
 #include "orvith_data/test_series.h"
 #include "orvith_data/usage.h"
@@ -121,6 +123,8 @@ int run(int argc, char** argv) {
   if (!o.error.empty()) return fail(2, o.error);
   const TestSettings& s = o.test;
   const bool progress = !o.quiet;
+  // A long test's updating line, on a terminal only.
+  const bool show_progress = progress && orvith_data::stderr_is_terminal();
   // With --quiet and a --format, standard error carries errors only.
   const bool notes = !(o.quiet && !cl.format.empty() && cl.format != "text");
 
@@ -185,7 +189,9 @@ int run(int argc, char** argv) {
           std::fprintf(stderr, "%d values read, %d missing at the ends left out\n", n, series.missing_at_ends);
         else if (progress)
           std::fprintf(stderr, "%d values read\n", n);
-        r = orvith_data::test_series(std::move(series.values), s, engine, cl.seed, o.dims);
+        orvith_data::ProgressLine line(show_progress);
+        r = orvith_data::test_series(std::move(series.values), s, engine, cl.seed, o.dims, std::ref(line));
+        line.clear();
         if (!r.error.empty() && !batch) return fail(1, at + r.error);
         if (!r.error.empty()) error = at + r.error;
       }
