@@ -150,7 +150,8 @@ int run(int argc, char** argv) {
   // tested; messages name the file, as "Opening file" may be left out, and
   // the column.
   const bool by_column = o.all_columns || !o.columns.empty();
-  const bool batch = (o.named && o.files.size() > 1) || by_column;
+  const bool files_batch = o.named && o.files.size() > 1;
+  const bool batch = files_batch || by_column;
   const EngineOptions engine{cl.reference, cl.threads};
   errno = 0;
   if (cl.format == "tsv") std::fputs(by_column ? orvith_data::kTsvColumnsByColumn : orvith_data::kTsvColumns, stdout);
@@ -171,7 +172,7 @@ int run(int argc, char** argv) {
       if (columns.empty()) error = where + "the file holds no line, so no column";
     }
     if (!error.empty()) {
-      if (!batch) return read_failure(error);
+      if (!files_batch) return read_failure(error);
       report_failure(file, 0, error);
       if (const std::string lost = stdout_problem(); !lost.empty()) return fail(1, lost);
       continue;
