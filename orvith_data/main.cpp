@@ -182,6 +182,7 @@ int run(int argc, char** argv) {
       if (column > 0 && progress) std::fprintf(stderr, "Column %d\n", column);
       orvith_data::ReadResult series;
       error = parse(text, o, column, at, series);
+      if (column == columns.back()) std::string().swap(text);  // not held through the last test
       if (!error.empty() && !batch) return read_failure(error);
       orvith_data::SeriesResult r;
       const int n = static_cast<int>(series.values.size());
