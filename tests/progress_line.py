@@ -6,6 +6,7 @@ test shows none, and the other lines are those of a run without it.
     progress_line.py ORVITH_DATA
 """
 import os
+import pty
 import random
 import re
 import subprocess
@@ -27,7 +28,7 @@ def start(args, terminal):
     if not terminal:
         p = subprocess.Popen([PROG] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return p, None
-    master, slave = os.openpty()
+    master, slave = pty.openpty()
     attrs = termios.tcgetattr(slave)
     attrs[1] &= ~termios.OPOST  # line ends as written, not turned into \r\n
     termios.tcsetattr(slave, termios.TCSANOW, attrs)
