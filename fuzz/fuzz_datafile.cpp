@@ -36,11 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.Trans = "ncau\0"[(data[1] >> 2) % 5];
   s.B = 1 + data[2] % 8;
   s.Nh = 1 + (data[2] >> 4) % 4;
+  // The top bit: missing values at the ends left out, as --omit-missing-ends does.
+  const bool omit_missing_ends = (data[2] & 0x80) != 0;
   const orvith_data::ReadResult r =
-      orvith_data::parse_series(reinterpret_cast<const char*>(data + 3), size - 3);
+      orvith_data::parse_series(reinterpret_cast<const char*>(data + 3), size - 3, omit_missing_ends);
   if (!r.error.empty()) return 0;  // the program reports it and stops
   for (double v : r.values)
     if (!std::isfinite(v)) fault("the reader let a non-finite value through");
+  if (r.missing_at_ends > 0 && !omit_missing_ends) fault("the reader left out a value unasked");
   // At most 64 values, through the checks and transform of every test.
   std::vector<double> x;
   try {

@@ -15,6 +15,7 @@
 #include "orvith/checks.h"
 #include "orvith/options.h"
 #include "orvith/orvith.h"
+#include "orvith/test_run.h"
 #include "orvith/engine/engine.h"
 #include "orvith/plain/settings.h"
 #include "orvith/support/storage.h"
@@ -100,7 +101,9 @@ std::vector<double> detail::prepared_series(std::span<const double> x, const Tes
   return v;
 }
 
-TestResult test(std::span<const double> x, const TestOptions& opt) {
+TestResult test(std::span<const double> x, const TestOptions& opt) { return test(x, opt, TestRun{}); }
+
+TestResult test(std::span<const double> x, const TestOptions& opt, const TestRun& run) {
   const std::vector<int>& dims = opt.dims;
   // The largest dimension decides the delay vectors, so it is the one checked.
   const TestSettings s = detail::settings_of(dims, opt.lag, opt.kernel, opt.transform, opt.reps,
@@ -139,10 +142,12 @@ TestResult test(std::span<const double> x, const TestOptions& opt) {
     rng.seed = -opt.seed;
     testcore::EngineOptions engine = engine_opt;
     engine.stop = std::ref(stop);
+    if (run.on_replicates) engine.progress = [&](int done) { run.on_replicates(done, s.B); };
     if (stop()) stop.raise_if_stopped();
     const double pvalue = run_engine(engine, s, dims, rng, v.data(), n, x1.data(), Q.data(), pval.data(), T.data(),
                                      h.data());
     if (stop()) stop.raise_if_stopped();
+    if (run.on_replicates) run.on_replicates(s.B, s.B);
 
     r.pvalue = pvalue;
     r.pvalues.assign(pval.begin(), pval.begin() + cols);

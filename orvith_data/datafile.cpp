@@ -25,10 +25,53 @@ std::string quoted(const char* p, std::size_t n) {
   return out += "'";
 }
 
+bool is_missing_mark(const std::string& f) {
+  return f == "NA" || f == "N/A" || f == "na" || f == "n/a" || f == "NULL" || f == "null";
+}
+
+// What --omit-missing-ends also reads as missing: not-a-number, as
+// spreadsheets and numeric libraries write it.
+bool is_missing_or_nan(const std::string& f) {
+  if (is_missing_mark(f)) return true;
+  std::string lower;
+  for (char c : f) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "nan" || lower == "-nan" || lower == "+nan";
+}
+
+constexpr const char* kInside =
+    " marks a missing value inside the series, which cannot be left out, since that would change the "
+    "time spacing of the series";
+
+// The missing values of a series read with omit_missing_ends: those before
+// the first number and after the last are left out; one that a later
+// number follows is refused, with the refusal of its first.
+class MissingEnds {
+ public:
+  void missing(std::string refusal) {
+    if (!seen_number_) {
+      ++leading_;
+    } else if (trailing_++ == 0) {
+      refusal_ = std::move(refusal);
+    }
+  }
+  // "" when the number may follow, else the refusal of the missing value before it.
+  const std::string& number() {
+    seen_number_ = true;
+    return trailing_ > 0 ? refusal_ : none_;
+  }
+  int left_out() const { return leading_ + trailing_; }
+
+ private:
+  bool seen_number_ = false;
+  int leading_ = 0, trailing_ = 0;
+  std::string refusal_, none_;
+};
+
 }  // namespace
 
-ReadResult parse_series(const char* text, std::size_t size) {
+ReadResult parse_series(const char* text, std::size_t size, bool omit_missing_ends) {
   ReadResult r;
+  MissingEnds ends;
   std::string token;
   long long line = 1;
   std::size_t i = 0;
@@ -45,6 +88,14 @@ ReadResult parse_series(const char* text, std::size_t size) {
       char* end = nullptr;
       const double v = std::strtod(token.c_str(), &end);
       const std::string where = "line " + std::to_string(line) + ": ";
+      if (omit_missing_ends && is_missing_or_nan(token)) {
+        ends.missing(where + quoted(text + start, i - start) + kInside);
+        continue;
+      }
+      if (omit_missing_ends && !ends.number().empty()) {
+        r.error = ends.number();
+        return r;
+      }
       if (end != token.c_str() + token.size() || token.empty()) {
         r.error = where + quoted(text + start, i - start) + " is not a number";
         return r;
@@ -64,6 +115,7 @@ ReadResult parse_series(const char* text, std::size_t size) {
     r.values.clear();
     r.error = "cannot obtain storage for the series";
   }
+  r.missing_at_ends = ends.left_out();
   return r;
 }
 
@@ -191,10 +243,6 @@ bool is_number(const std::string& f, double& v) {
   return end == f.c_str() + f.size();
 }
 
-bool is_missing_mark(const std::string& f) {
-  return f == "NA" || f == "N/A" || f == "na" || f == "n/a" || f == "NULL" || f == "null";
-}
-
 }  // namespace
 
 ReadResult parse_column(const char* text, std::size_t size, const ColumnSpec& col) {
@@ -211,6 +259,7 @@ ReadResult parse_column(const char* text, std::size_t size, const ColumnSpec& co
 
   Records records(text, size, sep);
   Record rec;
+  MissingEnds ends;
   bool first = true;
   try {
     while (records.next(rec)) {
@@ -247,6 +296,15 @@ ReadResult parse_column(const char* text, std::size_t size, const ColumnSpec& co
         first = false;
         if (!number && !f.empty() && !is_missing_mark(f)) continue;
       }
+      if (col.omit_missing_ends && (f.empty() || is_missing_or_nan(f))) {
+        ends.missing(where + (f.empty() ? "the empty field in " + shown : quoted(f.data(), f.size()) + " in " + shown) +
+                     kInside);
+        continue;
+      }
+      if (col.omit_missing_ends && !ends.number().empty()) {
+        r.error = ends.number();
+        return r;
+      }
       if (f.empty()) {
         r.error = where + "the field in " + shown + " is empty; a missing value cannot be "
                   "left out, since that would change the time spacing of the series";
@@ -278,7 +336,18 @@ ReadResult parse_column(const char* text, std::size_t size, const ColumnSpec& co
     return r;
   }
   if (!records.error().empty()) r.error = records.error();
+  r.missing_at_ends = ends.left_out();
   return r;
+}
+
+std::size_t column_count(const char* text, std::size_t size, char sep) {
+  if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    text += 3;
+    size -= 3;
+  }
+  Records records(text, size, sep != 0 ? sep : detect_separator(text, size));
+  Record rec;
+  return records.next(rec) ? rec.fields.size() : 0;
 }
 
 }  // namespace orvith_data

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "orvith/settings.h"
 #include "orvith_data/datafile.h"
 #include "orvith_data/options.h"
+#include "orvith_data/progress.h"
 #include "orvith_data/report.h"
 #include "orvith_data/test_series.h"
 #include "orvith_data/usage.h"
@@ -52,23 +54,37 @@ int read_failure(const std::string& what) {
   return 1;
 }
 
-// Reads one file (or standard input for "-") into x; the failure as a
-// message phrase, "" when the series was read.
-std::string read_file(const std::string& name, const DataOptions& o, const std::string& where,
-                      std::vector<double>& x) {
+// Reads one file (or standard input for "-") whole into text; the failure
+// as a message phrase, "" when it was read.
+std::string read_whole(const std::string& name, std::string& text) {
   const bool from_stdin = name == "-";
   std::FILE* in = from_stdin ? stdin : std::fopen(name.c_str(), "r");
   if (in == nullptr) return "cannot open '" + name + "': " + std::strerror(errno);
-  std::string text, reason;
+  std::string reason;
   const bool read = orvith_data::read_text(in, text, reason);
   if (!from_stdin) std::fclose(in);
   if (!read) return "cannot read '" + name + "': " + reason;
-  orvith_data::ReadResult series =
-      o.column.name.empty() ? orvith_data::parse_series(text.data(), text.size())
-                            : orvith_data::parse_column(text.data(), text.size(), o.column);
-  if (!series.error.empty()) return where + series.error;
-  x = std::move(series.values);
   return "";
+}
+
+// The series of a file's text: column (from 1) of a delimited file, the
+// one --column when 0; the failure as a message phrase.
+std::string parse(const std::string& text, const DataOptions& o, int column, const std::string& where,
+                  orvith_data::ReadResult& series) {
+  orvith_data::ColumnSpec col = o.column;
+  if (column > 0) col.name = std::to_string(column);
+  series = col.name.empty() ? orvith_data::parse_series(text.data(), text.size(), col.omit_missing_ends)
+                            : orvith_data::parse_column(text.data(), text.size(), col);
+  return series.error.empty() ? "" : where + series.error;
+}
+
+// The columns a run tests of a file: 0 alone for its one series.
+std::vector<int> columns_of(const DataOptions& o, const std::string& text) {
+  if (!o.columns.empty()) return o.columns;
+  if (!o.all_columns) return {0};
+  std::vector<int> all(orvith_data::column_count(text.data(), text.size(), o.column.sep));
+  for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k + 1);
+  return all;
 }
 
 // "" while standard output takes every write, else the message, with the
@@ -80,14 +96,15 @@ std::string stdout_problem() {
   return std::string("cannot write standard output") + (err != 0 ? ": " + std::string(std::strerror(err)) : "");
 }
 
-void write_result(const std::string& file, int n, const DataOptions& o, const CommandLine& cl,
+void write_result(const std::string& file, int column, int n, const DataOptions& o, const CommandLine& cl,
                   const orvith_data::SeriesResult& r, const std::vector<std::string>& warnings) {
   const TestSettings& s = o.test;
   if (cl.format == "json") {
-    std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+    std::fputs(orvith_data::report_json(file, n, s, cl.seed, r, warnings, column).c_str(), stdout);
   } else if (cl.format == "tsv") {
-    std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings).c_str(), stdout);
+    std::fputs(orvith_data::report_tsv(file, n, s, cl.seed, r, warnings, column).c_str(), stdout);
   } else {
+    if (column > 0) std::printf("Column %d\n", column);
     std::fputs("Bandwidth values\n", stdout);
     if (o.dims.empty()) {
       for (double h : r.bandwidths) std::printf(" h = %f\n", h);
@@ -106,6 +123,8 @@ int run(int argc, char** argv) {
   if (!o.error.empty()) return fail(2, o.error);
   const TestSettings& s = o.test;
   const bool progress = !o.quiet;
+  // A long test's updating line, on a terminal only.
+  const bool show_progress = progress && orvith_data::stderr_is_terminal();
   // With --quiet and a --format, standard error carries errors only.
   const bool notes = !(o.quiet && !cl.format.empty() && cl.format != "text");
 
@@ -127,38 +146,67 @@ int run(int argc, char** argv) {
     for (const std::string& w : warnings) std::fprintf(stderr, "orvith_data: warning: %s\n", w.c_str());
   if (o.files.empty()) return read_failure("no data file given (see --help)");
 
-  // Several files: a file that fails is reported and the rest still tested;
-  // messages name the file, as "Opening file" may be left out.
-  const bool batch = o.named && o.files.size() > 1;
+  // Several files or columns: one that fails is reported and the rest still
+  // tested; messages name the file, as "Opening file" may be left out, and
+  // the column.
+  const bool by_column = o.all_columns || !o.columns.empty();
+  const bool files_batch = o.named && o.files.size() > 1;
+  const bool batch = files_batch || by_column;
   const EngineOptions engine{cl.reference, cl.threads};
   errno = 0;
-  if (cl.format == "tsv") std::fputs(orvith_data::kTsvColumns, stdout);
+  if (cl.format == "tsv") std::fputs(by_column ? orvith_data::kTsvColumnsByColumn : orvith_data::kTsvColumns, stdout);
   int status = 0;
+  // A series that cannot be tested: its error line, and in JSON Lines its record.
+  const auto report_failure = [&](const std::string& file, int column, const std::string& error) {
+    status = fail(1, error);
+    if (cl.format == "json") std::fputs(orvith_data::report_json_error(file, error, column).c_str(), stdout);
+  };
   for (const std::string& file : o.files) {
     const std::string where = o.named ? file + ": " : "";
     if (o.named && progress) std::fprintf(stderr, "Opening file %s\n", file.c_str());
-    std::vector<double> x;
-    std::string error = read_file(file, o, where, x);
-    if (!error.empty() && !batch) return read_failure(error);
-    orvith_data::SeriesResult r;
-    const int n = static_cast<int>(x.size());
+    std::string text;
+    std::vector<int> columns = {0};
+    std::string error = read_whole(file, text);
     if (error.empty()) {
-      if (progress) std::fprintf(stderr, "%d values read\n", n);
-      r = orvith_data::test_series(std::move(x), s, engine, cl.seed, o.dims);
-      if (!r.error.empty() && !batch) return fail(1, where + r.error);
-      if (!r.error.empty()) error = where + r.error;
+      columns = columns_of(o, text);
+      if (columns.empty()) error = where + "the file holds no line, so no column";
     }
-    errno = 0;
-    if (error.empty()) {
-      write_result(file, n, o, cl, r, warnings);
-    } else {
-      status = fail(1, error);
-      if (cl.format == "json") std::fputs(orvith_data::report_json_error(file, error).c_str(), stdout);
+    if (!error.empty()) {
+      if (!files_batch) return read_failure(error);
+      report_failure(file, 0, error);
+      if (const std::string lost = stdout_problem(); !lost.empty()) return fail(1, lost);
+      continue;
     }
-    // Each file's result is out before the next file is begun.
-    if (const std::string lost = stdout_problem(); !lost.empty()) return fail(1, lost);
-    if (error.empty() && notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
-    if (std::ferror(stderr)) return 1;
+    for (const int column : columns) {
+      const std::string at = where + (column > 0 ? "column " + std::to_string(column) + ": " : "");
+      if (column > 0 && progress) std::fprintf(stderr, "Column %d\n", column);
+      orvith_data::ReadResult series;
+      error = parse(text, o, column, at, series);
+      if (column == columns.back()) std::string().swap(text);  // not held through the last test
+      if (!error.empty() && !batch) return read_failure(error);
+      orvith_data::SeriesResult r;
+      const int n = static_cast<int>(series.values.size());
+      if (error.empty()) {
+        if (progress && series.missing_at_ends > 0)
+          std::fprintf(stderr, "%d values read, %d missing at the ends left out\n", n, series.missing_at_ends);
+        else if (progress)
+          std::fprintf(stderr, "%d values read\n", n);
+        orvith_data::ProgressLine line(show_progress);
+        r = orvith_data::test_series(std::move(series.values), s, engine, cl.seed, o.dims, std::ref(line));
+        line.clear();
+        if (!r.error.empty() && !batch) return fail(1, at + r.error);
+        if (!r.error.empty()) error = at + r.error;
+      }
+      errno = 0;
+      if (error.empty())
+        write_result(file, column, n, o, cl, r, warnings);
+      else
+        report_failure(file, column, error);
+      // Each series' result is out before the next is begun.
+      if (const std::string lost = stdout_problem(); !lost.empty()) return fail(1, lost);
+      if (error.empty() && notes) std::fprintf(stderr, "p-value: %f\n", r.pvalue);
+      if (std::ferror(stderr)) return 1;
+    }
   }
   return status;
 }

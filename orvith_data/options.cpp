@@ -56,7 +56,51 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string read_column(const std::string& text, ColumnSpec& col) {
+// Numbers and ranges such as 2,3,4 or 2-4 or 1,3-5, ascending without
+// repeats, each at least 1.
+bool ascending_list(const std::string& text, std::vector<int>& out) {
+  std::vector<int> list;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item = text.substr(start, comma - start);
+    const std::size_t dash = item.find('-');
+    int lo = 0, hi = 0;
+    if (dash == std::string::npos) {
+      if (!strict_int("", item, lo).empty()) return false;
+      hi = lo;
+    } else if (!strict_int("", item.substr(0, dash), lo).empty() ||
+               !strict_int("", item.substr(dash + 1), hi).empty() || hi < lo) {
+      return false;
+    }
+    for (long long m = lo; m <= hi; ++m) {
+      if (!list.empty() && m <= list.back()) return false;
+      list.push_back(static_cast<int>(m));
+    }
+    start = comma + 1;
+  }
+  out = std::move(list);
+  return true;
+}
+
+// A list of columns is numbers, ranges and commas only, one comma or dash
+// at least; anything else is one column's name or number.
+bool is_column_list(const std::string& text) {
+  return text.find_first_not_of("0123456789,-") == std::string::npos && text.find_first_of(",-") != std::string::npos;
+}
+
+std::string read_column(const std::string& text, DataOptions& o) {
+  ColumnSpec& col = o.column;
+  if (text == "all") {
+    o.all_columns = true;
+    return "";
+  }
+  if (is_column_list(text)) {
+    if (!ascending_list(text, o.columns))
+      return "--column needs column numbers of at least 1 in ascending order without repeats, as 1,3 or 2-4" +
+             got(text);
+    return "";
+  }
   if (text.empty()) return "--column needs a column name or a number of at least 1" + got(text);
   bool digits = true;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
@@ -150,31 +194,9 @@ std::string strict_transform(const std::string& name, const std::string& text, c
 }
 
 std::string strict_dims(const std::string& name, const std::string& text, std::vector<int>& out) {
-  const std::string refusal =
-      name + " needs embedding dimensions of at least 1 in ascending order without repeats, as 2,3,4 or 2-4" +
-      got(text);
-  std::vector<int> dims;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::string item = text.substr(start, comma - start);
-    const std::size_t dash = item.find('-');
-    int lo = 0, hi = 0;
-    if (dash == std::string::npos) {
-      if (!strict_int(name, item, lo).empty()) return refusal;
-      hi = lo;
-    } else if (!strict_int(name, item.substr(0, dash), lo).empty() ||
-               !strict_int(name, item.substr(dash + 1), hi).empty() || hi < lo) {
-      return refusal;
-    }
-    for (long long m = lo; m <= hi; ++m) {
-      if (!dims.empty() && m <= dims.back()) return refusal;
-      dims.push_back(static_cast<int>(m));
-    }
-    start = comma + 1;
-  }
-  out = std::move(dims);
-  return "";
+  if (ascending_list(text, out)) return "";
+  return name + " needs embedding dimensions of at least 1 in ascending order without repeats, as 2,3,4 or 2-4" +
+         got(text);
 }
 
 const std::vector<OptionSpec>& data_option_specs() {
@@ -182,7 +204,8 @@ const std::vector<OptionSpec>& data_option_specs() {
       {"--dim", "-m", true},       {"--lag", "-l", true},  {"--kernel", "-k", true},
       {"--transform", "-t", true}, {"--reps", "-B", true}, {"--bandwidths", "", true},
       {"--hmin", "", true},        {"--hmax", "", true},   {"--column", "", true},
-      {"--sep", "", true},         {"--quiet", "", false}, {"--dims", "", true}};
+      {"--sep", "", true},         {"--quiet", "", false}, {"--dims", "", true},
+      {"--omit-missing-ends", "", false}};
   return kSpecs;
 }
 
@@ -203,11 +226,14 @@ DataOptions read_options(const testcore::CommandLine& cl) {
     } else if (n.name == "--column") {
       if (column_given) refuse("--column is given twice");
       column_given = true;
-      refuse(read_column(n.value, o.column));
+      refuse(read_column(n.value, o));
     } else if (n.name == "--sep") {
       if (sep_given) refuse("--sep is given twice");
       sep_given = true;
       refuse(read_sep(n.value, o.column));
+    } else if (n.name == "--omit-missing-ends") {
+      if (o.column.omit_missing_ends) refuse("--omit-missing-ends is given twice");
+      o.column.omit_missing_ends = true;
     } else if (n.name == "--quiet") {
       if (o.quiet) refuse("--quiet is given twice");
       o.quiet = true;

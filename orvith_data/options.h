@@ -13,7 +13,10 @@
 // --dims=LIST (named form only) tests several embedding dimensions at once:
 // LIST is numbers and ranges such as 2,3,4 or 2-4 or 1,3-5, ascending
 // without repeats; it cannot be given with --dim or a positional M.
-// --column, --sep and --quiet work in both forms; they select how a file is
+// --column=all or a list of numbers (1,3 or 2-4) tests each column of the
+// file as a series of its own. --omit-missing-ends leaves out missing
+// values at the start and end of a series (datafile.h).
+// --column, --sep, --omit-missing-ends and --quiet work in both forms; they select how a file is
 // read and what is written, not the test.
 #pragma once
 
@@ -33,6 +36,10 @@ struct DataOptions {
   bool named = false;              // the settings were given as options
   std::vector<std::string> files;  // in order; "-" is standard input
   ColumnSpec column;               // column.name empty: white-space separated numbers
+  // --column=all or a list (1,3 or 2-4): each column tested as a series of
+  // its own, in column order, as --column=K alone tests it.
+  bool all_columns = false;
+  std::vector<int> columns;
   bool quiet = false;              // no progress lines
   std::string error;               // the first refusal (exit 2), "" when none
 };

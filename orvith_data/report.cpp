@@ -36,9 +36,10 @@ std::string statistic_text(double v) {
 
 std::string report_json(const std::string& file, int N, const testcore::TestSettings& s,
                         std::int32_t seed, const SeriesResult& r,
-                        const std::vector<std::string>& warnings) {
+                        const std::vector<std::string>& warnings, int column) {
   nlohmann::ordered_json j;
   j["file"] = file;
+  if (column > 0) j["column"] = column;
   j["N"] = N;
   j["M"] = s.M;
   j["L"] = s.L;
@@ -61,16 +62,17 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string report_json_error(const std::string& file, const std::string& error) {
+std::string report_json_error(const std::string& file, const std::string& error, int column) {
   nlohmann::ordered_json j;
   j["file"] = file;
+  if (column > 0) j["column"] = column;
   j["error"] = error;
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string report_tsv(const std::string& file, int N, const testcore::TestSettings& s,
                        std::int32_t seed, const SeriesResult& r,
-                       const std::vector<std::string>& warnings) {
+                       const std::vector<std::string>& warnings, int column) {
   std::string warned;
   for (const std::string& w : warnings) warned += (warned.empty() ? "" : "; ") + w;
   const std::string head = tsv_field(file) + "\t" + std::to_string(N) + "\t" + std::to_string(s.M) +
@@ -78,12 +80,13 @@ std::string report_tsv(const std::string& file, int N, const testcore::TestSetti
                            letter_or_code(s.Trans) + "\t" + std::to_string(s.B) + "\t" +
                            std::to_string(s.Nh) + "\t" + shortest(s.hmin) + "\t" +
                            shortest(s.hmax) + "\t" + std::to_string(seed) + "\t";
+  const std::string tail = column > 0 ? std::string(1, '\t').append(std::to_string(column)) : std::string();
   std::string out;
   const std::size_t nh = r.bandwidths.size();
   for (std::size_t c = 0; c < r.pvalues.size(); ++c)
     out += head + shortest(r.bandwidths[c % nh]) + "\t" + statistic_text(r.statistic[c]) + "\t" +
            shortest(r.pvalues[c]) + "\t" + shortest(r.pvalue) + "\t" + tsv_field(warned) + "\t" +
-           std::to_string(r.dims[c]) + "\n";
+           std::to_string(r.dims[c]) + tail + "\n";
   return out;
 }
 

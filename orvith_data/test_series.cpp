@@ -6,6 +6,7 @@
 #include "orvith/options.h"
 #include "orvith/orvith.h"
 #include "orvith/settings.h"
+#include "orvith/test_run.h"
 #include "orvith_data/report.h"
 #include "orvith/plain/permtest.h"
 #include "orvith/plain/rng.h"
@@ -36,7 +37,7 @@ double plain_statistic(char Ker, const double* x, const testcore::Shape& one, co
 
 SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
                          const testcore::EngineOptions& engine, std::int32_t seed,
-                         const std::vector<int>& dims) {
+                         const std::vector<int>& dims, const Progress& progress) {
   orvith::TestOptions opt;
   opt.dims = dims.empty() ? std::vector<int>{s.M} : dims;
   opt.lag = s.L;
@@ -52,7 +53,7 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
   SeriesResult r;
   orvith::TestResult t;
   try {
-    t = orvith::test(x, opt);
+    t = orvith::test(x, opt, orvith::TestRun{progress});
   } catch (const orvith::SeriesError& e) {
     r.error = e.what();
     return r;

@@ -51,13 +51,23 @@ the next files are still tested, and the exit status is 1:
 Reading and output (in either form):
   --column=NAME|NUMBER  read one column of a CSV/TSV file, by its header
                  name or its number from 1; an empty field or NA is refused
+  --column=LIST|all  test several columns, each as a series of its own, in
+                 column order: as 1,3 or 2-4, or all; each gives what
+                 --column=K alone gives, named by its column; one that
+                 cannot be tested gets its error and the others go on
+  --omit-missing-ends  leave out missing values (NA, nan, an empty field)
+                 before the first number and after the last; one inside
+                 the series is still refused with its line
   --sep=C        the column separator (default: tab, comma or semicolon,
                  from the first line); --sep=tab for tabs
   --format=json  one JSON object a line per file: settings, bandwidths,
                  observed statistics and p-values, overall p-value, warnings
   --format=tsv   a table with a header line and one row per file and
                  bandwidth, for pandas' read_csv(sep="\t") or R's read.delim
-  --quiet        no progress lines; with --format, only errors on stderr
+  --quiet        no progress lines; with --format, only errors on stderr.
+                 Without it a test of more than about two seconds shows
+                 its replicates done and the time left on one line, when
+                 standard error is a terminal
   --seed=S       start the random stream from -S, 1 <= S <= 2147483646
                  (default 1); different seeds give independent replicates
   --threads=N    use at most N threads (default: all cores); the result

@@ -123,6 +123,58 @@ with tempfile.TemporaryDirectory() as tmp:
     check(status == 1 and out == "" and err.startswith("orvith_data: %s: line 3: 'NA' in column 'v'" % gap)
           and err.endswith(READ_ERR), "NA field: %r" % err)
 
+    # Several columns: each is tested as --column=K alone tests it, its rows
+    # and record naming it; a column that cannot be tested gets its error
+    # and the others go on, with status 1.
+    noise = open(os.path.join(EXAMPLES, "noise.txt")).read().split()
+    wide = os.path.join(tmp, "wide.csv")
+    open(wide, "w").write("t,arch,noise,flat\n" + "".join(
+        "%d,%s,%s,5\n" % (i, a, b) for i, (a, b) in enumerate(zip(values, noise))))
+    single = {(k, f): run(SETTINGS + ["--column=%d" % k, wide] + ([f] if f else []))
+              for k in (1, 2, 3, 4) for f in ("", "--format=json", "--format=tsv")}
+    status, out, err = run(SETTINGS + ["--column=all", "--format=json", wide])
+    records = [json.loads(line) for line in out.splitlines()]
+    check(status == 1 and [r.get("column") for r in records] == [1, 2, 3, 4], "--column=all records: %r" % out[:200])
+    for k, r in zip((1, 2, 3), records):
+        want = json.loads(single[(k, "--format=json")][1])
+        check(r.pop("column") == k and r == want, "column %d of --column=all differs from --column=%d" % (k, k))
+    check(records[3].keys() == {"file", "column", "error"} and "column 4: all " in records[3]["error"]
+          and single[(4, "--format=json")][0] == 1, "constant column: %r" % records[3])
+    check("orvith_data: %s: column 4: all " % wide in err and "p-value" in err.split("Column 3\n")[1],
+          "constant column's error line: %r" % err)
+    status, out, _ = run(SETTINGS + ["--column=2-3", "--format=tsv", wide])
+    head, rows = tsv_rows(out)
+    want = [r + [str(k)] for k in (2, 3) for r in tsv_rows(single[(k, "--format=tsv")][1])[1]]
+    check(status == 0 and head == tsv_rows(single[(2, "--format=tsv")][1])[0] + ["column"] and rows == want,
+          "--column=2-3 tsv differs from the single columns")
+    status, out, _ = run(SETTINGS + ["--column=1,3", wide])
+    check(status == 0 and out == "".join("Column %d\n" % k + single[(k, "")][1] for k in (1, 3)),
+          "--column=1,3 text blocks: %r" % out[:200])
+    for bad in ("3,2", "1,1", "0-2", "2-", "1,,3"):
+        status, _, err = run(SETTINGS + ["--column=" + bad, wide])
+        check(status == 2 and err.startswith("orvith_data: --column needs column numbers"), "--column=%s: %r" % (bad, err))
+
+    # Missing values at the ends: left out only with --omit-missing-ends;
+    # one inside the series is refused, with its line, either way.
+    ends = os.path.join(tmp, "ends.csv")
+    open(ends, "w").write("d,v\n0,NA\n1,\n" + "".join("%d,%s\n" % (i + 2, v) for i, v in enumerate(values)) + "x,nan\n")
+    plain_json = dict(json.loads(plain), file=None)
+    status, out, err = run(SETTINGS + ["--omit-missing-ends", "--column=v", "--format=json", ends])
+    check(status == 0 and dict(json.loads(out), file=None) == plain_json and
+          "%d values read, 3 missing at the ends left out\n" % len(values) in err, "missing ends: %r" % err)
+    status, out, err = run(SETTINGS + ["--column=v", ends])
+    check(status == 1 and out == "" and "line 2: 'NA' in column 'v' marks a missing value," in err,
+          "missing ends without the option: %r" % err)
+    spaced = os.path.join(tmp, "ends.txt")
+    open(spaced, "w").write("nan NA\n" + "\n".join(values) + "\nNA\n")
+    status, out, _ = run(SETTINGS + ["--omit-missing-ends", "--format=json", spaced])
+    check(status == 0 and dict(json.loads(out), file=None) == plain_json, "missing ends of a plain file")
+    inside = os.path.join(tmp, "inside.txt")
+    open(inside, "w").write("\n".join(values[:5] + ["NA"] + values[5:]) + "\n")
+    status, out, err = run(SETTINGS + ["--omit-missing-ends", inside])
+    check(status == 1 and out == "" and "line 6: 'NA' marks a missing value inside the series" in err,
+          "missing value inside: %r" % err)
+
     # Failures: an unopenable file names itself and the reason; with several
     # files the later ones are still tested, and the status says one failed.
     status, out, err = run(["-m", "2", "arch.txt", "no_such.txt", "noise.txt"])

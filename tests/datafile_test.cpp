@@ -91,3 +91,45 @@ TEST(ParseColumn, RefusesGapsAndMisreadsWithTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// --omit-missing-ends: missing values before the first number and after the
+// last are left out, in both readers; one between numbers is still refused.
+TEST(MissingEnds, LeftOutAtTheEndsAndRefusedInside) {
+  const char* kInside =
+      " marks a missing value inside the series, which cannot be left out, since that would change the "
+      "time spacing of the series";
+  const struct { const char* text; const char* column; std::vector<double> want; int left_out; std::string error; } kCases[] = {
+      {"NA\nnan\n1\n2\nNaN\nNULL\n", "", {1, 2}, 4, ""},
+      {"1 2 3", "", {1, 2, 3}, 0, ""},
+      {"NA NA", "", {}, 2, ""},
+      {"1\nNA\nnan\n2\n", "", {}, 0, std::string("line 2: 'NA'") + kInside},
+      {"inf\n1\n", "", {}, 0, "line 1: 'inf' is not a finite number"},
+      {"d,v\n1,\n2,NA\n3,1.5\n4,-2\n5,n/a\n6,\n", "v", {1.5, -2}, 4, ""},
+      {"d,v\n1,nan\n2,4\n", "2", {4}, 1, ""},
+      {"d,v\n1,1\n2,\n3,2\n", "v", {}, 0, std::string("line 3: the empty field in column 'v'") + kInside},
+      {"d,v\n1,1\n2,NA\n3,\n4,2\n", "2", {}, 0, std::string("line 3: 'NA' in column 2") + kInside},
+      {"d,v\n1,x\n", "v", {}, 0, "line 2: 'x' in column 'v' is not a number"},
+  };
+  for (const auto& c : kCases) {
+    const std::string text = c.text;
+    const orvith_data::ReadResult r =
+        *c.column == '\0' ? parse_series(text.data(), text.size(), true)
+                          : orvith_data::parse_column(text.data(), text.size(), {c.column, 0, true});
+    EXPECT_EQ(r.error, c.error) << c.text;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(r.values, c.want) << c.text;
+    EXPECT_EQ(r.missing_at_ends, c.left_out) << c.text;
+  }
+}
+
+TEST(ColumnCount, FieldsOfTheFirstLine) {
+  const struct { const char* text; char sep; std::size_t want; } kCases[] = {
+      {"a,b,c\n1,2,3\n", 0, 3}, {"\n\n\"x,y\"\t2\n", 0, 2}, {"5\n6\n", 0, 1}, {"", 0, 0}, {"a|b\n", '|', 2},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(orvith_data::column_count(c.text, std::strlen(c.text), c.sep), c.want) << c.text;
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "orvith/plain/transforms.h"
 #include "orvith/power_columns.h"
 #include "orvith/settings.h"
+#include "orvith/test_run.h"
 #include "orvith/plain/statistic.h"
 
 namespace {
@@ -227,6 +228,28 @@ TEST(OrvithTest, InterruptHookStopsBetweenChunksAndLeavesNothingBehind) {
   const orvith::TestResult again = orvith::test(x, base);
   EXPECT_EQ(again.pvalues, alone.pvalues);
   EXPECT_EQ(again.pvalue, alone.pvalue);
+}
+
+TEST(OrvithTest, ProgressHookCountsTheReplicatesAndChangesNothing) {
+  // The fast engine tells before each of its three chunks (as above) and at
+  // the end; the reference (on a shorter series, as it is slow) at the end.
+  for (const orvith::Engine engine : {orvith::Engine::fast, orvith::Engine::reference}) {
+    const bool fast = engine == orvith::Engine::fast;
+    const std::vector<double> x = normal_series(fast ? 2000 : 200, 5);
+    const TestOptions opt{.reps = 60, .nbandwidths = 2, .threads = 1, .engine = engine};
+    const orvith::TestResult alone = orvith::test(x, opt);
+    std::vector<int> done;
+    const orvith::TestResult told = orvith::test(x, opt, orvith::TestRun{[&](int d, int reps) {
+      EXPECT_EQ(reps, 60);
+      done.push_back(d);
+    }});
+    EXPECT_EQ(told.pvalues, alone.pvalues);
+    EXPECT_EQ(told.statistic, alone.statistic);
+    ASSERT_EQ(done.size(), fast ? 4u : 1u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()) && std::adjacent_find(done.begin(), done.end()) == done.end());
+    EXPECT_EQ(done.front(), fast ? 0 : 60);
+    EXPECT_EQ(done.back(), 60);
+  }
 }
 
 TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {

@@ -102,6 +102,7 @@ bool all_statistics(const EngineOptions& opt, Workspace& ws, Stream& rng, const 
       }
     }
     for (int r0 = 0; r0 < nb; r0 += chunk) {
+      if (opt.progress) opt.progress(b0 + r0);
       if (opt.stop && opt.stop()) return false;
       statistics(ws, plan, perms.data() + static_cast<std::size_t>(r0) * N, std::min(chunk, nb - r0), b0 + r0,
                  threads, Q, cols);

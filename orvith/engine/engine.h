@@ -60,6 +60,9 @@ struct EngineOptions {
   // (never by the reference); true ends the test there and returns NaN,
   // leaving Q, pval, T, x1 and the stream partly written. May be empty.
   std::function<bool()> stop = {};
+  // Told, beside each asking of stop, how many of the B replicates'
+  // statistics are done (never by the reference). May be empty.
+  std::function<void(int done)> progress = {};
   // False skips settling the near-ties (settle.h), which can then differ
   // from the reference's: for timing what the settling costs, never for
   // results.
