@@ -98,7 +98,8 @@ struct TestResult {
   // dimension dims[d Nh + k] at bandwidth bandwidths[k]; Nh entries for one
   // dimension.
   std::vector<double> pvalues;       // of the observed series
-  std::vector<double> statistic;     // observed statistic (J - 2W, the test's own scale)
+  std::vector<double> statistics;    // observed kernel statistics (J - 2W, the test's own scale)
+  double statistic = 1;              // the combined test's statistic: the smallest of pvalues
   std::vector<int> dims;             // the dimension of each entry
   std::vector<double> bandwidths;    // the grid, hmax first (Nh values)
   int n = 0;                         // series length

@@ -34,7 +34,7 @@ constexpr SettingName kNames[] = {
 
 constexpr ResultName kResults[] = {
     {"pvalue", "pvalue", "pvalue", "p.value", "the overall p-value, the minimum-p combination over all entries"},
-    {"statistic", "", "statistic", "statistic", "the combined test's statistic: the smallest p-value over the entries"},
+    {"statistic", "statistic", "statistic", "statistic", "the combined test's statistic: the smallest p-value over the entries"},
     {"pvalues", "pvalues", "pvalues", "pvalues", "the p-value of each (dimension, bandwidth) entry"},
     {"statistics", "statistics", "statistics", "statistics", "the kernel statistic J - 2W of each entry"},
     {"bandwidths", "bandwidths", "bandwidths", "bandwidths", "the bandwidth grid, hmax first"},

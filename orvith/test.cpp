@@ -151,7 +151,8 @@ TestResult test(std::span<const double> x, const TestOptions& opt, const TestRun
 
     r.pvalue = pvalue;
     r.pvalues.assign(pval.begin(), pval.begin() + cols);
-    r.statistic.assign(Q.begin(), Q.begin() + cols);
+    r.statistics.assign(Q.begin(), Q.begin() + cols);
+    r.statistic = *std::min_element(r.pvalues.begin(), r.pvalues.end());
     for (int m : dims) r.dims.insert(r.dims.end(), s.Nh, m);
     r.bandwidths = std::move(h);
     r.n = n;

@@ -3,6 +3,7 @@
 // first rounded to 8 significant digits.
 #include "orvith_data/report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -45,6 +46,10 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
   j["L"] = s.L;
   j["Ker"] = std::string(1, s.Ker);
   j["Trans"] = static_cast<unsigned char>(s.Trans);
+  // The kernel and transform as the tsv writes them; Ker and Trans stay for
+  // the scripts that read them.
+  j["kernel"] = std::string(1, s.Ker);
+  j["transform"] = letter_or_code(s.Trans);
   j["B"] = s.B;
   j["Nh"] = s.Nh;
   j["hmin"] = s.hmin;
@@ -52,10 +57,12 @@ std::string report_json(const std::string& file, int N, const testcore::TestSett
   j["seed"] = seed;
   j["bandwidths"] = r.bandwidths;
   std::vector<double> statistic;
-  for (double v : r.statistic) statistic.push_back(std::strtod(statistic_text(v).c_str(), nullptr));
+  for (double v : r.statistics) statistic.push_back(std::strtod(statistic_text(v).c_str(), nullptr));
   j["statistics"] = statistic;  // a statistic that is not a number is written as null
   j["pvalues"] = r.pvalues;
   j["pvalue"] = r.pvalue;
+  // The combined test's statistic: the smallest of the p-values.
+  j["statistic"] = r.pvalues.empty() ? 1.0 : *std::min_element(r.pvalues.begin(), r.pvalues.end());
   j["warnings"] = warnings;
   j["dims"] = r.dims;  // the dimension of each entry of statistics and pvalues
   // Invalid UTF-8 in a file name is replaced rather than thrown on.
@@ -84,7 +91,7 @@ std::string report_tsv(const std::string& file, int N, const testcore::TestSetti
   std::string out;
   const std::size_t nh = r.bandwidths.size();
   for (std::size_t c = 0; c < r.pvalues.size(); ++c)
-    out += head + shortest(r.bandwidths[c % nh]) + "\t" + statistic_text(r.statistic[c]) + "\t" +
+    out += head + shortest(r.bandwidths[c % nh]) + "\t" + statistic_text(r.statistics[c]) + "\t" +
            shortest(r.pvalues[c]) + "\t" + shortest(r.pvalue) + "\t" + tsv_field(warned) + "\t" +
            std::to_string(r.dims[c]) + tail + "\n";
   return out;

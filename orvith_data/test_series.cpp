@@ -63,7 +63,7 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
   }
   r.pvalue = t.pvalue;
   r.pvalues = std::move(t.pvalues);
-  r.statistic = std::move(t.statistic);
+  r.statistics = std::move(t.statistics);
   r.bandwidths = std::move(t.bandwidths);
   r.dims = std::move(t.dims);
   // So that the output never depends on the engine, an entry whose printed
@@ -73,13 +73,13 @@ SeriesResult test_series(std::vector<double> x, const testcore::TestSettings& s,
     const std::vector<int> tested = dims.empty() ? std::vector<int>{s.M} : dims;
     const testcore::Shape one{static_cast<int>(x.size()), s.M, s.L, 1};
     bool transformed = false;
-    for (std::size_t c = 0; c < r.statistic.size(); ++c) {
-      if (!std::isfinite(r.statistic[c]) || printed_alike_in_band(r.statistic[c])) continue;
+    for (std::size_t c = 0; c < r.statistics.size(); ++c) {
+      if (!std::isfinite(r.statistics[c]) || printed_alike_in_band(r.statistics[c])) continue;
       if (!transformed) testcore::transform(s.Trans, x.data(), one.N);
       transformed = true;
       const std::size_t d = c / s.Nh;
       const testcore::Shape shape = tested.size() == 1 ? one : testcore::dimension_shape(one, tested, d);
-      r.statistic[c] = plain_statistic(s.Ker, x.data(), shape, r.bandwidths[c % s.Nh]);
+      r.statistics[c] = plain_statistic(s.Ker, x.data(), shape, r.bandwidths[c % s.Nh]);
     }
   }
   return r;

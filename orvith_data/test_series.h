@@ -29,7 +29,7 @@ struct SeriesResult {
   std::string error;               // why the series cannot be tested; "" when it was
   std::vector<double> bandwidths;  // the grid, h[0] = hmax first
   // Per (dimension, bandwidth), dimension-major: Nh entries per dimension.
-  std::vector<double> statistic;   // the observed statistic (row 0 of Q, see below)
+  std::vector<double> statistics;  // the observed statistics (row 0 of Q, see below)
   std::vector<double> pvalues;     // the observed series' p-values
   std::vector<int> dims;           // the dimension of each entry
   double pvalue = 1.0;             // the overall p-value

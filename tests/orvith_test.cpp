@@ -71,9 +71,11 @@ TEST(OrvithTest, StatisticIsTheObservedSeriesRow) {
     testcore::makegrid(h.data(), 4, 0.3, 1.7);
     c.sqdist(q.data(), t.data(), testcore::Shape{.N = 60, .M = 2, .L = 2, .Nh = 4}, h.data());
     EXPECT_EQ(r.bandwidths, h);
-    ASSERT_EQ(r.statistic.size(), 4u);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.statistic[k], q[k], 1e-12 * std::fabs(q[k])) << c.trans << k;
+    ASSERT_EQ(r.statistics.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.statistics[k], q[k], 1e-12 * std::fabs(q[k])) << c.trans << k;
     for (double p : r.pvalues) EXPECT_EQ(std::round(p * 20), p * 20);  // multiples of 1/B
+    // The combined test's statistic, as Python's and R's results name it.
+    EXPECT_EQ(r.statistic, *std::min_element(r.pvalues.begin(), r.pvalues.end())) << c.trans;
   }
 }
 
@@ -169,7 +171,7 @@ TEST(OrvithTest, LocationAndScaleDecideNothing) {
     for (const int e : {400, -400}) {
       const orvith::TestResult r = orvith::test(moved(0, e), opt);
       EXPECT_EQ(r.pvalues, base.pvalues) << "2^" << e;
-      EXPECT_EQ(r.statistic, base.statistic) << "2^" << e;
+      EXPECT_EQ(r.statistics, base.statistics) << "2^" << e;
     }
     if (t != Transform::normalise) continue;
     EXPECT_LT(base.pvalue, 0.05);  // the dependence is there to be lost
@@ -177,8 +179,8 @@ TEST(OrvithTest, LocationAndScaleDecideNothing) {
       const orvith::TestResult r = orvith::test(moved(shift, 0), opt);
       EXPECT_EQ(r.pvalues, base.pvalues) << shift;
       EXPECT_EQ(r.pvalue, base.pvalue) << shift;
-      for (std::size_t k = 0; k < r.statistic.size(); ++k)
-        EXPECT_NEAR(r.statistic[k], base.statistic[k], 1e-9 * std::fabs(base.statistic[k])) << shift << " " << k;
+      for (std::size_t k = 0; k < r.statistics.size(); ++k)
+        EXPECT_NEAR(r.statistics[k], base.statistics[k], 1e-9 * std::fabs(base.statistics[k])) << shift << " " << k;
     }
   }
 }
@@ -194,7 +196,7 @@ TEST(OrvithTest, OrderOfTheValuesDecidesNoRefusal) {
     for (const std::vector<double>& x : orders) {
       const orvith::TestResult r = orvith::test(x, {.dims = {1}, .transform = t, .reps = 20, .nbandwidths = 2});
       EXPECT_EQ(r.n, static_cast<int>(x.size()));
-      for (double q : r.statistic) EXPECT_TRUE(std::isfinite(q));
+      for (double q : r.statistics) EXPECT_TRUE(std::isfinite(q));
     }
 }
 
@@ -244,7 +246,7 @@ TEST(OrvithTest, ProgressHookCountsTheReplicatesAndChangesNothing) {
       done.push_back(d);
     }});
     EXPECT_EQ(told.pvalues, alone.pvalues);
-    EXPECT_EQ(told.statistic, alone.statistic);
+    EXPECT_EQ(told.statistics, alone.statistics);
     ASSERT_EQ(done.size(), fast ? 4u : 1u);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()) && std::adjacent_find(done.begin(), done.end()) == done.end());
     EXPECT_EQ(done.front(), fast ? 0 : 60);
@@ -274,7 +276,7 @@ TEST(OrvithTest, ConcurrentTestsGiveWhatEachGivesAlone) {
     const orvith::TestResult& a = alone[t % 4];
     EXPECT_EQ(together[t].pvalues, a.pvalues) << t;
     EXPECT_EQ(together[t].pvalue, a.pvalue) << t;
-    EXPECT_EQ(together[t].statistic, a.statistic) << t;
+    EXPECT_EQ(together[t].statistics, a.statistics) << t;
     EXPECT_EQ(together[t].n, a.n) << t;
   }
 }
@@ -301,10 +303,10 @@ TEST(OrvithDims, EntriesAreDimensionMajorOnTheLargestDimensionsVectors) {
   std::vector<double> v = x, Q(2);
   testcore::transform('n', v.data(), 40);
   testcore::sqdist_gauss(Q.data(), v.data(), testcore::Shape{40, 1, 1, 2, 38}, r.bandwidths.data());
-  EXPECT_NEAR(r.statistic[0], Q[0], 1e-13);
-  EXPECT_NEAR(r.statistic[1], Q[1], 1e-13);
+  EXPECT_NEAR(r.statistics[0], Q[0], 1e-13);
+  EXPECT_NEAR(r.statistics[1], Q[1], 1e-13);
   testcore::sqdist_gauss(Q.data(), v.data(), testcore::Shape{40, 3, 1, 2}, r.bandwidths.data());
-  EXPECT_NEAR(r.statistic[2], Q[0], 1e-13);
+  EXPECT_NEAR(r.statistics[2], Q[0], 1e-13);
   const double smallest = *std::min_element(r.pvalues.begin(), r.pvalues.end());
   EXPECT_GE(r.pvalue, smallest);  // the combination is calibrated, never below the smallest
 }
@@ -318,7 +320,7 @@ TEST(OrvithDims, LargestDimensionIsTheUsualTestOnTheSamePermutations) {
     const orvith::TestResult both = orvith::test(x, {.dims = {2, 3}, .reps = 50, .engine = engine});
     const orvith::TestResult three = orvith::test(x, {.dims = {3}, .reps = 50, .engine = engine});
     EXPECT_EQ(std::vector<double>(both.pvalues.begin() + 5, both.pvalues.end()), three.pvalues);
-    for (int k = 0; k < 5; ++k) EXPECT_NEAR(both.statistic[5 + k], three.statistic[k], 1e-12);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(both.statistics[5 + k], three.statistics[k], 1e-12);
   }
 }
 

@@ -18,7 +18,7 @@ int main() {
     const orvith::TestResult r = orvith::test(x, {.dims = {2}, .reps = 200});
     std::printf("orvith %s: n = %d, p-value %.4f\n", orvith::version(), r.n, r.pvalue);
     for (std::size_t k = 0; k < r.bandwidths.size(); ++k)
-      std::printf("  h = %f  statistic %.6g  p-value %.4f\n", r.bandwidths[k], r.statistic[k], r.pvalues[k]);
+      std::printf("  h = %f  statistic %.6g  p-value %.4f\n", r.bandwidths[k], r.statistics[k], r.pvalues[k]);
     return r.pvalue <= 0.05 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "consumer: %s\n", e.what());

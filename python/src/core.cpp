@@ -105,7 +105,7 @@ py::dict test(const Series& x, std::optional<int> dim, std::optional<std::vector
   py::dict out;
   out["pvalue"] = r.pvalue;
   out["pvalues"] = to_array(std::move(r.pvalues));
-  out["statistics"] = to_array(std::move(r.statistic));
+  out["statistics"] = to_array(std::move(r.statistics));
   out["bandwidths"] = to_array(std::move(r.bandwidths));
   out["n"] = r.n;
   out["dims"] = py::array_t<int>(static_cast<py::ssize_t>(r.dims.size()), r.dims.data());

@@ -93,6 +93,9 @@ def expected(name, args, status, tail):
     if tail is not None:
         return "", err + tail
     import io, contextlib, json, oracle
+
+    def letter_or_code(code):  # as the tables write a transform: its letter, or its number
+        return chr(code) if 0x20 < code < 0x7F else str(code)
     seed = int(next((o.split("=")[1] for o in options if o.startswith("--seed=")), 1))
     as_json = "--format=json" in options
     text = open(os.path.join(HERE, STDIN.get(name, pos[0]))).read()
@@ -104,10 +107,12 @@ def expected(name, args, status, tail):
         given = dict(zip(keys, pos[1:]))
         obj = {"file": pos[0], "N": len(text.split()), "M": int(given.get("M", 3)),
                "L": int(given.get("L", 1)), "Ker": given.get("Ker", "g")[0],
-               "Trans": int(given.get("Trans", 110)) & 0xFF, "B": int(given.get("B", 100)),
+               "Trans": int(given.get("Trans", 110)) & 0xFF, "kernel": given.get("Ker", "g")[0],
+               "transform": letter_or_code(int(given.get("Trans", 110)) & 0xFF), "B": int(given.get("B", 100)),
                "Nh": int(given.get("Nh", 5)), "hmin": float(given.get("hmin", 0.5)),
                "hmax": float(given.get("hmax", 2.0)), "seed": seed, "bandwidths": h,
                "statistics": [float("%.8g" % q) for q in q0], "pvalues": pv, "pvalue": tp,
+               "statistic": min(pv),
                "warnings": [], "dims": [int(given.get("M", 3))] * len(pv)}
         out = io.StringIO(json.dumps(obj, separators=(",", ":")) + "\n")
     return out.getvalue(), err + "%d values read\n" % len(text.split()) + perr.getvalue()

@@ -104,7 +104,7 @@ Rcpp::List serial_test(const Rcpp::NumericVector& x, Rcpp::Nullable<int> m, Rcpp
   });
   return Rcpp::List::create(Rcpp::Named("pvalue") = r.pvalue,
                             Rcpp::Named("pvalues") = Rcpp::wrap(r.pvalues),
-                            Rcpp::Named("statistics") = Rcpp::wrap(r.statistic),
+                            Rcpp::Named("statistics") = Rcpp::wrap(r.statistics),
                             Rcpp::Named("bandwidths") = Rcpp::wrap(r.bandwidths),
                             Rcpp::Named("n") = r.n, Rcpp::Named("dims") = Rcpp::wrap(r.dims),
                             Rcpp::Named("warnings") = Rcpp::wrap(r_warnings(r.warnings)));
