@@ -60,11 +60,15 @@ with tempfile.TemporaryDirectory() as tmp:
     rnd = random.Random(1)
     series = os.path.join(tmp, "long.txt")
     open(series, "w").write("\n".join("%.6f" % rnd.gauss(0, 1) for _ in range(3000)) + "\n")
+    # A hundred values: done within the half second before any line, in any
+    # build, the sanitizers' too.
+    short = os.path.join(tmp, "short.txt")
+    open(short, "w").write("\n".join("%.6f" % rnd.gauss(0, 1) for _ in range(100)) + "\n")
     # Some seconds on one thread: long enough to be shown.
     long_run = ["--threads=1", "-B", "1500", series]
     runs = {name: start(args, terminal) for name, args, terminal in (
         ("terminal", long_run, True), ("pipe", long_run, False), ("quiet", ["--quiet"] + long_run, True),
-        ("short", ["-B", "30", series], True))}
+        ("short", ["-B", "30", short], True))}
     got = {name: finish(*run) for name, run in runs.items()}
 
     status, out, err = got["terminal"]
